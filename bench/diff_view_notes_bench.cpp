@@ -11,6 +11,7 @@
 #include "kit/git/file_changes.h"
 #include "kit/review/review_record.h"
 #include "support/view_model.h"
+#include "tests/support/review_state_writer.h"
 
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -68,7 +69,7 @@ void diffViewNotes(const Context& context) {
         record.notes.append(ReviewNote::make(model.worktreeState().selectedPath(), path,
                                              ReviewNote::Side::new_, number, sourceLine(number), QString(),
                                              noteBody(number)));
-    model.setRecord(record);
+    ReviewStateWriter::setRecord(model.reviewState(), record);
 
     // The peer shows the same lines with each note's text under its line.
     QStringList shown{path};

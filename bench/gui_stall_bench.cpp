@@ -1,5 +1,6 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "bench/bench.h"
@@ -89,7 +90,7 @@ void bigDiffRepository(const QString& repo, int lines) {
 
 RepositoryWindow* openWindow(CorvaskApp& app, const QString& repo, bool reviewing) {
     RepositoryModel* model = RepositoryRegistry::shared().model(repo);
-    model->setIsReviewing(reviewing);
+    model->reviewState().setIsReviewing(reviewing);
     auto* window = new RepositoryWindow(repo, model, &app);
     window->show();
     return window;

@@ -1,5 +1,6 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
+#include "app/model/window_presentation.h"
 #include "bench/bench.h"
 #include "bench/heartbeat.h"
 #include "bench/merge_history.h"
@@ -71,7 +72,7 @@ struct ShownLog {
     // As the History button shows it: until its first page is painted.
     void showHistory() {
         HistoryModel& history = *model.history();
-        model.showHistory();
+        model.presentation()->showHistory();
         while (history.commits().size() < HistoryModel::pageSize || history.isLoading())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         paint();
@@ -319,7 +320,7 @@ void fromTheKeystroke(const QString& repo, double gitPeak) {
     column.show();
     QCoro::Task<> starting = model.start();
     const double programBefore = ProcessMemory::now().programMB;
-    model.toggleHistory(); // as Ctrl+Alt+H does
+    model.presentation()->toggleHistory(); // as Ctrl+Alt+H does
     HistoryModel& history = *model.history();
     ProcessMemory loadingPeak;
     ProcessMemory afterPeak;
@@ -353,7 +354,7 @@ void fromTheKeystroke(const QString& repo, double gitPeak) {
             std::printf("history-memory (from the keystroke): at the peak %s the page, %s\n", when,
                         qPrintable(child));
     std::fflush(stdout);
-    model.toggleHistory();
+    model.presentation()->toggleHistory();
     runUntil([] { return true; }, 200);
     gitPool().waitForDone();
 }

@@ -1,5 +1,6 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
+#include "app/model/review_state.h"
 #include "app/model/worktree_state.h"
 #include "bench/bench.h"
 #include "bench/heartbeat.h"
@@ -87,7 +88,7 @@ void measure(CorvaskApp& app, const QString& shape, int notes, int bodyLength) {
     heartbeat.start();
     clock.start();
     testing::RegisteredModel model = RepositoryRegistry::shared().model(repo);
-    model->setIsReviewing(true);
+    model->reviewState().setIsReviewing(true);
     auto* window = new RepositoryWindow(repo, model, &app);
     window->resize(1400, 900);
     window->show();
@@ -101,10 +102,11 @@ void measure(CorvaskApp& app, const QString& shape, int notes, int bodyLength) {
 
     heartbeat.start();
     clock.start();
-    model->setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
-                                  QStringLiteral("new line 0"), QString(), QStringLiteral("One more note.")});
+    model->reviewState().setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
+                                                QStringLiteral("new line 0"), QString(),
+                                                QStringLiteral("One more note.")});
     model->reviewOperations().saveDraftNote();
-    runUntil([&] { return !model->isSavingRecord(); }, 300);
+    runUntil([&] { return !model->reviewState().isSavingRecord(); }, 300);
     const double saved = double(clock.nsecsElapsed()) / 1e6;
     report(name + QStringLiteral("add a note, longest stall)"), heartbeat.stopMs(), stallBudgetMs, 1,
            QStringLiteral("budget"));

@@ -1,6 +1,7 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
 #include "app/model/operation_status.h"
+#include "app/model/window_presentation.h"
 #include "bench/bench.h"
 #include "bench/merge_history.h"
 
@@ -57,7 +58,7 @@ void sheetClose(const Context& context) {
     auto* log = new HistoryLog(model, history, &window);
     log->setGeometry(240, 0, 440, 900);
     window.show();
-    model.reviewOperations().showHistory();
+    model.reviewOperations().presentation()->showHistory();
     waitUntil([&] { return !model.refreshLoop() && !history.isLoading() && !history.commits().isEmpty(); });
     auto* sheets = new BranchSheetPresenter(model, history, &window);
 

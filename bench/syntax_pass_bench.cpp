@@ -2,6 +2,7 @@
 
 #include "app/model/part_key.h"
 #include "app/model/repository_state.h"
+#include "app/model/review_state.h"
 #include "app/model/worktree_state.h"
 #include "app/sessions/store_session_access.h"
 #include "kit/git/diff_syntax.h"
@@ -94,14 +95,14 @@ void syntaxPass(const Context& context) {
         double ms = -1;
         QObject::connect(&model.worktreeState(), &WorktreeState::changesChanged, &model,
                          [&] { timer.start(); });
-        QObject::connect(&model, &RepositoryState::syntaxChanged, &model,
+        QObject::connect(&model.reviewState(), &ReviewState::syntaxChanged, &model,
                          [&] { ms = timer.nsecsElapsed() / 1e6; });
         QCoro::waitFor(owner.start());
         while (ms < 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (model.syntax().size() != files)
-            std::fprintf(stderr, "syntax-pass: %lld parts highlighted of %d\n", qint64(model.syntax().size()),
-                         files);
+        if (model.reviewState().syntax().size() != files)
+            std::fprintf(stderr, "syntax-pass: %lld parts highlighted of %d\n",
+                         qint64(model.reviewState().syntax().size()), files);
         return ms;
     };
     const Repository repository(repo);

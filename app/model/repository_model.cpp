@@ -6,6 +6,7 @@
 #include "app/model/history_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/preferences.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/error.h"
 #include "kit/review/review_record_merge.h"
@@ -66,13 +67,21 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
     d->historyState = new HistoryState(this, this);
     d->worktreeState = new WorktreeState(QDir::cleanPath(m_root.toLocalFile()), *this, this);
     d->branchState = new BranchState(*this, *d->worktreeState, this);
+    d->reviewState = new ReviewState(this);
+    d->reviewState->setOperations(this);
+    d->reviewState->setSources(this, d->worktreeState, d->branchState, &d->savingRecord);
+    connect(d->reviewState, &ReviewState::reviewClosed, this, [this] {
+        m_presentation->setHidesTerminal(false);
+        m_history->stopReading();
+    });
+    m_presentation->setReview(
+        d->reviewState, [this] { openReview(); }, [this] { loadHistory(); }); // finished by the event loop
     // What the history no longer shows costs nothing: its log in git least of all.
     connect(m_presentation, &WindowPresentation::historyHidden, m_history, &HistoryModel::stopReading);
-    d->ignoresWhitespace = Preferences::shared().ignoresWhitespace();
+    d->reviewState->setIgnoresWhitespace(Preferences::shared().ignoresWhitespace());
     // A choice made in any window applies to every repository.
     connect(&Preferences::shared(), &Preferences::ignoresWhitespaceChanged, this, [this] {
-        assignChanged(this, d->ignoresWhitespace, Preferences::shared().ignoresWhitespace(),
-                      &RepositoryState::ignoresWhitespaceChanged);
+        d->reviewState->setIgnoresWhitespace(Preferences::shared().ignoresWhitespace());
         refresh(); // started here, finished by the event loop
     });
     // A settings file (and the sessions kept in it) that cannot be written is said in every window.
@@ -95,7 +104,7 @@ RepositoryModel::~RepositoryModel() {
     // A change made while the last save ran would otherwise be lost with the window.
     if (!d->recordUnsaved) return;
     try {
-        d->store->save(d->recordBase, d->record);
+        d->store->save(d->recordBase, d->reviewState->record());
     } catch (const Error&) {
         // Shown at the change that failed; nothing is left to show it in.
     }
@@ -125,34 +134,20 @@ HistoryState& RepositoryState::historyState() const {
     return *d->historyState;
 }
 
-WorktreeState& RepositoryState::worktreeState() const {
-    return *d->worktreeState;
+ReviewState& RepositoryState::reviewState() const {
+    return *d->reviewState;
 }
 
 ReviewStore& RepositoryState::store() const {
     return *d->store;
 }
 
+WorktreeState& RepositoryState::worktreeState() const {
+    return *d->worktreeState;
+}
+
 const void* RepositoryModel::watcher() const {
     return m_watcher.get();
-}
-
-QHash<QString, FileSyntax>& RepositoryState::syntaxCache() const {
-    return d->syntaxCache;
-}
-
-bool RepositoryState::isReviewing() const {
-    return d->isReviewing;
-}
-
-void RepositoryState::setIsReviewing(bool reviewing) {
-    assignChanged(this, d->isReviewing, reviewing, &RepositoryState::isReviewingChanged);
-    if (!reviewing) m_presentation->setHidesTerminal(false);
-    if (!reviewing) m_history->stopReading();
-}
-
-bool RepositoryState::ignoresWhitespace() const {
-    return d->ignoresWhitespace;
 }
 
 void RepositoryModel::setIgnoresWhitespace(bool ignores) {
@@ -160,12 +155,12 @@ void RepositoryModel::setIgnoresWhitespace(bool ignores) {
     const bool changes = Preferences::shared().ignoresWhitespace() != ignores;
     Preferences::shared().setIgnoresWhitespace(ignores);
     if (changes) return;
-    assignChanged(this, d->ignoresWhitespace, ignores, &RepositoryState::ignoresWhitespaceChanged);
+    d->reviewState->setIgnoresWhitespace(ignores);
     refresh(); // started here, finished by the event loop
 }
 
 void RepositoryModel::saveRecord() {
-    Q_EMIT recordChanged();
+    Q_EMIT d->reviewState->recordChanged();
     queueRecordWrite();
 }
 
@@ -175,15 +170,11 @@ void RepositoryModel::queueRecordWrite() {
     if (!d->savingRecord) writeRecord(); // finished by the event loop
 }
 
-bool RepositoryState::isSavingRecord() const {
-    return d->savingRecord;
-}
-
 void RepositoryModel::finishSavingRecord() {
     // A change made while the last save ran, or a save whose pool call was dropped at the end.
     if (!d->recordUnsaved && !d->savingRecord) return;
     try {
-        d->recordBase = d->store->save(d->recordBase, d->record);
+        d->recordBase = d->store->save(d->recordBase, d->reviewState->record());
         d->recordUnsaved = false;
     } catch (const Error& error) {
         qWarning("%s", qPrintable(error.errorDescription()));
@@ -207,7 +198,7 @@ QCoro::Task<> RepositoryModel::writeRecord() {
     // Changes made while one save runs go out together in the next.
     while (d->recordUnsaved) {
         d->recordUnsaved = false;
-        const ReviewRecord held = d->record;
+        const ReviewRecord held = d->reviewState->record();
         const quint64 change = d->recordChanges;
         auto write = onGitPool(this, [store = d->store, base = d->recordBase, held]() {
             RecordOnDisk result;
@@ -233,7 +224,7 @@ QCoro::Task<> RepositoryModel::writeRecord() {
         if (written.failure) break;
     }
     d->savingRecord = false;
-    Q_EMIT recordSaved();
+    Q_EMIT d->reviewState->recordSaved();
 }
 
 QCoro::Task<> RepositoryModel::takeInFirstRecord() {
@@ -257,21 +248,22 @@ QCoro::Task<> RepositoryModel::takeInFirstRecord() {
 QCoro::Task<> RepositoryModel::takeInRecord() {
     if (d->savingRecord) co_return; // the save takes it in
     const quint64 change = d->recordChanges;
-    auto reading = onGitPool(this, [store = d->store, base = d->recordBase, held = d->record]() {
-        RecordOnDisk result;
-        result.onDisk = store->loadIfChanged();
-        if (result.onDisk) {
-            ReviewRecord joined = ReviewRecordMerge::merge(base, held, *result.onDisk);
-            result.addsToDisk = !(joined == *result.onDisk);
-            if (!(joined == held)) result.joined = std::move(joined);
-        }
-        return result;
-    });
+    auto reading =
+        onGitPool(this, [store = d->store, base = d->recordBase, held = d->reviewState->record()]() {
+            RecordOnDisk result;
+            result.onDisk = store->loadIfChanged();
+            if (result.onDisk) {
+                ReviewRecord joined = ReviewRecordMerge::merge(base, held, *result.onDisk);
+                result.addsToDisk = !(joined == *result.onDisk);
+                if (!(joined == held)) result.joined = std::move(joined);
+            }
+            return result;
+        });
     const RecordOnDisk read = co_await reading;
     tellSetAside(d->store->takeSetAside(), &RepositoryModel::recordUnreadableText);
     if (!read.onDisk || d->savingRecord) co_return;
     const bool current = change == d->recordChanges;
-    adoptRecord(d->record, change, *read.onDisk, read.joined, false);
+    adoptRecord(d->reviewState->record(), change, *read.onDisk, read.joined, false);
     // What this instance holds and the file does not yet (after a save that failed) goes out again.
     if (current && read.addsToDisk) queueRecordWrite();
 }
@@ -284,8 +276,8 @@ void RepositoryModel::adoptRecord(const ReviewRecord& held, quint64 change, cons
     }
     d->recordBase = onDisk;
     if (!joined) return;
-    d->record = *joined;
-    Q_EMIT recordChanged();
+    d->reviewState->editedRecord() = *joined;
+    Q_EMIT d->reviewState->recordChanged();
 }
 
 QString RepositoryModel::recordUnreadableText(const QString& copy) {

@@ -135,10 +135,6 @@ class RepositoryModel : public RepositoryState,
     QCoro::Task<> openReview() override;
     QCoro::Task<> clearRounds() override;
     QCoro::Task<> setBaseBranch(QString name) override;
-    void toggleReview() override;
-    void toggleTerminal() override;
-    void toggleHistory() override;
-    void showHistory() override;
     void showFileHistory(const QString& path, HistoryFileTab tab, std::optional<int> line) override;
     void compare(DiffScope scope) override;
     QCoro::Task<> reviewSinceCommit(Commit commit) override;

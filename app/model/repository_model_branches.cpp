@@ -4,6 +4,7 @@
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
 #include "app/model/history_state.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/platform/clipboard.h"
 #include "app/platform/workspace.h"
@@ -196,10 +197,11 @@ QCoro::Task<> RepositoryModel::merge(QString branch, MergeStyle style) {
     clearOperation();
     if (squash && (!failure || d->worktreeState->conflictCount() > 0)) {
         m_presentation->setShowsHistory(false);
-        setIsReviewing(true);
+        d->reviewState->setIsReviewing(true);
         QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
         co_await scoping;
-        if (d->commitMessage.isEmpty()) setCommitMessage(QString::fromUtf8("Squash ") + branch);
+        if (d->reviewState->commitMessage().isEmpty())
+            d->reviewState->setCommitMessage(QString::fromUtf8("Squash ") + branch);
         setNotice(
             failure ? QString::fromUtf8("The squash stopped at conflicts. Resolve them, then commit. Discard "
                                         "the changes to give up.")
@@ -213,7 +215,7 @@ QCoro::Task<> RepositoryModel::merge(QString branch, MergeStyle style) {
     }
     if (!merging) co_return;
     m_presentation->setShowsHistory(false);
-    setIsReviewing(true);
+    d->reviewState->setIsReviewing(true);
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;
     setNotice(

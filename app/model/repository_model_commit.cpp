@@ -2,6 +2,7 @@
 
 #include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
+#include "app/model/review_state.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
 
@@ -10,18 +11,18 @@
 namespace corvask {
 
 QCoro::Task<bool> RepositoryModel::commit() {
-    const QString message = d->commitMessage.trimmed();
+    const QString message = d->reviewState->commitMessage().trimmed();
     if (message.isEmpty()) co_return false;
     // The switch may change while git runs; this commit keeps what it was.
-    const bool amending = d->amend;
+    const bool amending = d->reviewState->amend();
     // After the commit those lines are no longer staged.
-    const QList<ReviewNote> settled = notesInStagedChanges();
+    const QList<ReviewNote> settled = d->reviewState->notesInStagedChanges();
     QCoro::Task<bool> running = runOperation(
         amending ? QString::fromUtf8("Amend") : QString::fromUtf8("Commit"),
         [message, amending](const Repository& repository) { repository.commit(message, amending); });
     if (!co_await running) co_return false;
-    setCommitMessage(QString());
-    setAmend(false);
+    d->reviewState->setCommitMessage(QString());
+    d->reviewState->setAmend(false);
     setNotice(amending ? QString::fromUtf8("Amended the last commit.")
                        : QString::fromUtf8("Committed to ") +
                              d->branchState->branch().value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));
@@ -30,7 +31,7 @@ QCoro::Task<bool> RepositoryModel::commit() {
 }
 
 QCoro::Task<> RepositoryModel::commitAndPush() {
-    if (d->amend) co_return;
+    if (d->reviewState->amend()) co_return;
     QCoro::Task<bool> committing = commit();
     if (!co_await committing) co_return;
     QCoro::Task<bool> pushing = runNetworkOperation(
@@ -42,11 +43,11 @@ QCoro::Task<> RepositoryModel::commitAndPush() {
 }
 
 QCoro::Task<> RepositoryModel::loadAmendMessage() {
-    if (!d->amend || !d->commitMessage.isEmpty()) co_return;
+    if (!d->reviewState->amend() || !d->reviewState->commitMessage().isEmpty()) co_return;
     const Repository repository(d->worktreeState->selectedPath());
     auto reading = onGitPool(this, [repository] { return repository.lastCommitMessage(); });
     const std::optional<QString> message = co_await reading;
-    if (message) setCommitMessage(*message);
+    if (message) d->reviewState->setCommitMessage(*message);
 }
 
 QCoro::Task<> RepositoryModel::undoLastCommit() {
@@ -57,40 +58,8 @@ QCoro::Task<> RepositoryModel::undoLastCommit() {
                                              [](const Repository& worktree) { worktree.undoLastCommit(); });
     if (!co_await running) co_return;
     // Committing again reuses the message, unless the box already holds one.
-    if (d->commitMessage.isEmpty() && message) setCommitMessage(*message);
+    if (d->reviewState->commitMessage().isEmpty() && message) d->reviewState->setCommitMessage(*message);
     setNotice(QString::fromUtf8("The last commit was taken back. Its changes are staged."));
-}
-
-QList<ReviewNote> RepositoryState::worktreeNotes() const {
-    QList<ReviewNote> notes;
-    for (const ReviewNote& note : std::as_const(d->record.notes))
-        if (note.worktree == d->worktreeState->selectedPath()) notes.append(note);
-    return notes;
-}
-
-QList<ReviewNote> RepositoryState::notesInStagedChanges() const {
-    QList<ReviewNote> settled;
-    for (const ReviewNote& note : worktreeNotes())
-        if (isNoteInStagedChanges(note)) settled.append(note);
-    return settled;
-}
-
-bool RepositoryState::isNoteInStagedChanges(const ReviewNote& note) const {
-    if (note.status != ReviewNote::Status::requested && note.status != ReviewNote::Status::verifying)
-        return false;
-    const auto file =
-        std::find_if(d->worktreeState->changes().cbegin(), d->worktreeState->changes().cend(),
-                     [&note](const FileChanges& changes) { return changes.path() == note.path; });
-    if (file == d->worktreeState->changes().cend() || !file->staged) return false;
-    const bool oldSide = note.side == ReviewNote::Side::old;
-    for (const DiffHunk& hunk : file->staged->hunks)
-        for (const DiffLine& line : hunk.lines) {
-            if (line.text != note.lineText) continue;
-            if (oldSide ? line.kind == DiffLine::Kind::removed && line.oldNumber == note.line
-                        : line.kind != DiffLine::Kind::removed && line.newNumber == note.line)
-                return true;
-        }
-    return false;
 }
 
 } // namespace corvask

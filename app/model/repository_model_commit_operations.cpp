@@ -4,6 +4,7 @@
 #include "app/model/commit_selection.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_state.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/commit_operation.h"
 #include "kit/history/commit_operation_preview.h"
@@ -48,7 +49,7 @@ QCoro::Task<> RepositoryModel::runCommitOperation(CommitOperation operation, Com
     }
     if (!leftPending && (failure || commit)) co_return;
     m_presentation->setShowsHistory(false);
-    setIsReviewing(true);
+    d->reviewState->setIsReviewing(true);
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;
     const QString verb = CommitOperations::verb(operation);

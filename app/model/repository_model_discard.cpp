@@ -1,6 +1,7 @@
 #include "app/model/repository_model_state.h"
 
 #include "app/model/git_pool.h"
+#include "app/model/review_state.h"
 #include "kit/git/patch_builder.h"
 
 #include <QFile>
@@ -10,7 +11,7 @@
 namespace corvask {
 
 QCoro::Task<> RepositoryModel::discard(FileChanges file, std::optional<QSet<LineRef>> lines) {
-    if (isAgentWorking()) {
+    if (d->reviewState->isAgentWorking()) {
         setErrorMessage(
             QString::fromUtf8("An agent is working in this worktree. Discard when it has finished."));
         co_return;
@@ -73,8 +74,8 @@ QCoro::Task<> RepositoryModel::discardWholeFile(Repository repository, FileChang
 }
 
 void RepositoryModel::keepDiscard(const DiscardRecord& record) {
-    d->record.discards.append(record);
-    setLastDiscard(record);
+    d->reviewState->editedRecord().discards.append(record);
+    d->reviewState->setLastDiscard(record);
     saveRecord();
 }
 
@@ -94,8 +95,10 @@ QCoro::Task<> RepositoryModel::undoDiscard(DiscardRecord record) {
         co_return;
     }
     clearOperation();
-    d->record.discards.removeIf([&record](const DiscardRecord& kept) { return kept.id == record.id; });
-    if (d->lastDiscard && d->lastDiscard->id == record.id) setLastDiscard(std::nullopt);
+    d->reviewState->editedRecord().discards.removeIf(
+        [&record](const DiscardRecord& kept) { return kept.id == record.id; });
+    if (d->reviewState->lastDiscard() && d->reviewState->lastDiscard()->id == record.id)
+        d->reviewState->setLastDiscard(std::nullopt);
     saveRecord();
 }
 
@@ -109,17 +112,8 @@ QCoro::Task<> RepositoryModel::restoreDiscard(Repository repository, DiscardReco
     co_await restoring;
 }
 
-QList<DiscardRecord> RepositoryState::discards() const {
-    QList<DiscardRecord> shown;
-    for (const DiscardRecord& record : d->record.discards)
-        if (record.worktree == d->worktreeState->selectedPath()) shown.append(record);
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const DiscardRecord& a, const DiscardRecord& b) { return a.date > b.date; });
-    return shown;
-}
-
 void RepositoryModel::forgetDiscards() {
-    d->record.discards.removeIf(
+    d->reviewState->editedRecord().discards.removeIf(
         [this](const DiscardRecord& record) { return record.worktree == d->worktreeState->selectedPath(); });
     saveRecord();
 }

@@ -7,6 +7,7 @@
 #include "app/model/history_state.h"
 #include "app/model/operation_failure_message.h"
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/process/child_process.h"
 
@@ -27,7 +28,6 @@ QMap<QString, ConflictText> readConflictTexts(const QString& folder, const QList
     return texts;
 }
 
-using ChangeSignal = void (RepositoryModel::*)();
 
 // Stores the value when it differs from the stored one and keeps its signal for later.
 template <typename T, typename U, typename Signal>
@@ -117,15 +117,15 @@ RepositoryModel::Snapshot RepositoryModel::readSnapshot(const Repository& reposi
 QCoro::Task<> RepositoryModel::load() {
     d->worktreeState->setIsLoading(true);
     const QString worktree = d->worktreeState->selectedPath();
-    const DiffScope scope = this->scope();
-    const RoundView view = d->roundView;
+    const DiffScope scope = d->reviewState->scope();
+    const RoundView view = d->reviewState->roundView();
     const bool hadChanges = scope == DiffScope::uncommitted && !d->worktreeState->changes().isEmpty();
     const std::optional<QString> oldHead = headOf(worktree);
-    const std::optional<QString> base = this->base();
+    const std::optional<QString> base = d->reviewState->base();
     // The first load reads what any history shown before it read; a later one, what changed since.
     const quint64 historyReloads = std::exchange(m_loadedOnce, true) ? m_history->reloadsStarted() : 0;
     Repository repository(worktree);
-    repository.ignoresWhitespace = d->ignoresWhitespace;
+    repository.ignoresWhitespace = d->reviewState->ignoresWhitespace();
     repository.untrackedReads = m_untrackedReads;
 
     // Each pool call is a named awaitable: GCC 12 mishandles temporaries that live across a co_await.
@@ -174,7 +174,8 @@ QCoro::Task<> RepositoryModel::load() {
     Snapshot snapshot = co_await rest;
 
     // The one staleness check: whatever changes after it, the refresh it asked for corrects.
-    if (d->worktreeState->selectedPath() != worktree || this->scope() != scope || d->roundView != view) {
+    if (d->worktreeState->selectedPath() != worktree || d->reviewState->scope() != scope ||
+        d->reviewState->roundView() != view) {
         d->worktreeState->setIsLoading(false);
         co_return;
     }
@@ -191,7 +192,7 @@ QCoro::Task<> RepositoryModel::load() {
     // found it, at least: a second walk of the same log would only double the cost of the first.
     const bool historyIsCurrent = m_history->reloadsStarted() != historyReloads &&
                                   m_history->worktree() == worktree && m_history->base() == base;
-    if (d->isReviewing && m_presentation->showsHistory() && !historyIsCurrent) {
+    if (d->reviewState->isReviewing() && m_presentation->showsHistory() && !historyIsCurrent) {
         QCoro::Task<> historyRead = loadHistory();
         co_await historyRead;
     }
@@ -199,7 +200,6 @@ QCoro::Task<> RepositoryModel::load() {
 }
 
 void RepositoryModel::publish(Snapshot snapshot) {
-    QList<ChangeSignal> changed;
     QList<std::function<void()>> subjectsChanged;
     HistoryState* historyState = d->historyState;
     // A message left by an earlier failed load goes; an operation's stays.
@@ -241,14 +241,15 @@ void RepositoryModel::publish(Snapshot snapshot) {
     const bool worktreesChanged = worktree.assignWorktreesQuietly(std::move(snapshot.worktrees));
 
     // Selections made on a diff that changed since go.
+    ReviewState& review = *d->reviewState;
     QHash<PartKey, QSet<LineRef>> selection;
-    for (auto it = d->selection.cbegin(); it != d->selection.cend(); ++it)
+    for (auto it = review.selection().cbegin(); it != review.selection().cend(); ++it)
         if (selectionIsCurrent(it.key())) selection.insert(it.key(), it.value());
-    assignQuietly(d->selection, std::move(selection), &RepositoryModel::selectionChanged, changed);
+    const bool selectionChanged = review.assignSelectionQuietly(std::move(selection));
     QHash<PartKey, QString> marks;
-    for (auto it = d->selectionMarks.cbegin(); it != d->selectionMarks.cend(); ++it)
-        if (d->selection.contains(it.key())) marks.insert(it.key(), it.value());
-    assignQuietly(d->selectionMarks, std::move(marks), &RepositoryModel::selectionMarksChanged, changed);
+    for (auto it = review.selectionMarks().cbegin(); it != review.selectionMarks().cend(); ++it)
+        if (review.selection().contains(it.key())) marks.insert(it.key(), it.value());
+    const bool marksChanged = review.assignSelectionMarksQuietly(std::move(marks));
     const bool noticeChanged = snapshot.notice && status.assignNoticeQuietly(std::move(snapshot.notice));
 
     // Only now that every field holds the new snapshot does anyone hear of it.
@@ -257,23 +258,23 @@ void RepositoryModel::publish(Snapshot snapshot) {
     if (generatedFilesChanged) Q_EMIT worktree.generatedFilesChanged();
     if (changesBecameCurrent) Q_EMIT worktree.changesAreCurrentChanged();
     if (worktreesChanged) Q_EMIT worktree.worktreesChanged();
-    for (const ChangeSignal signal : std::as_const(changed))
-        Q_EMIT(this->*signal)();
     for (const auto signal : std::as_const(branchSignals))
         Q_EMIT(branchState.*signal)();
     for (const std::function<void()>& tell : std::as_const(subjectsChanged))
         tell();
+    if (selectionChanged) Q_EMIT review.selectionChanged();
+    if (marksChanged) Q_EMIT review.selectionMarksChanged();
     if (noticeChanged) Q_EMIT status.noticeChanged();
 }
 
 Repository RepositoryModel::historyRepository() const {
     Repository repository(d->worktreeState->selectedPath());
-    repository.ignoresWhitespace = d->ignoresWhitespace;
+    repository.ignoresWhitespace = d->reviewState->ignoresWhitespace();
     return repository;
 }
 
 QCoro::Task<> RepositoryModel::loadHistory() {
-    QCoro::Task<> loading = m_history->load(historyRepository(), d->worktreeState->selectedPath(), base());
+    QCoro::Task<> loading = m_history->load(historyRepository(), d->worktreeState->selectedPath(), d->reviewState->base());
     co_await loading;
 }
 
@@ -281,8 +282,8 @@ bool RepositoryModel::selectionIsCurrent(const PartKey& key) const {
     const auto file = std::find_if(d->worktreeState->changes().cbegin(), d->worktreeState->changes().cend(),
                                    [&](const FileChanges& entry) { return entry.path() == key.path; });
     if (file == d->worktreeState->changes().cend()) return false;
-    const auto mark = d->selectionMarks.constFind(key);
-    return mark != d->selectionMarks.cend() && *mark == partFingerprint(*file, key.part);
+    const auto mark = d->reviewState->selectionMarks().constFind(key);
+    return mark != d->reviewState->selectionMarks().cend() && *mark == partFingerprint(*file, key.part);
 }
 
 QString RepositoryModel::partFingerprint(const FileChanges& file, DiffPart part) {

@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/review_state.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
 #include "kit/review/note_groups.h"
@@ -15,8 +16,9 @@ void RepositoryModel::beginNote(const FileDiff& diff, int hunk, int line) {
     const DiffLine& noted = lines.lines.at(line);
     const bool old = noted.kind == DiffLine::Kind::removed;
     const std::optional<int> number = old ? noted.oldNumber : noted.newNumber;
-    setDraftNote(DraftNote{diff.newPath, old ? ReviewNote::Side::old : ReviewNote::Side::new_,
-                           number.value_or(0), noted.text, noteExcerpt(lines, line), QString()});
+    d->reviewState->setDraftNote(DraftNote{diff.newPath, old ? ReviewNote::Side::old : ReviewNote::Side::new_,
+                                           number.value_or(0), noted.text, noteExcerpt(lines, line),
+                                           QString()});
 }
 
 QString RepositoryModel::noteExcerpt(const DiffHunk& hunk, int line) {
@@ -30,16 +32,17 @@ QString RepositoryModel::noteExcerpt(const DiffHunk& hunk, int line) {
 }
 
 void RepositoryModel::saveDraftNote() {
-    if (!d->draftNote) return;
-    const DraftNote draft = *d->draftNote;
+    if (!d->reviewState->draftNote()) return;
+    const DraftNote draft = *d->reviewState->draftNote();
     // The trim only decides; the body is stored as typed.
     if (draft.body.trimmed().isEmpty()) {
-        setDraftNote(std::nullopt);
+        d->reviewState->setDraftNote(std::nullopt);
         return;
     }
-    d->record.notes.append(ReviewNote::make(d->worktreeState->selectedPath(), draft.path, draft.side,
+    d->reviewState->editedRecord().notes.append(ReviewNote::make(
+        d->worktreeState->selectedPath(), draft.path, draft.side,
                                             draft.line, draft.lineText, draft.excerpt, draft.body));
-    setDraftNote(std::nullopt);
+    d->reviewState->setDraftNote(std::nullopt);
     saveRecord();
 }
 
@@ -55,7 +58,7 @@ ReviewNote* noteWithId(ReviewRecord& record, const QUuid& id) {
 } // namespace
 
 void RepositoryModel::editNote(const QUuid& id, const QString& body) {
-    ReviewNote* note = noteWithId(d->record, id);
+    ReviewNote* note = noteWithId(d->reviewState->editedRecord(), id);
     if (!note) return;
     note->body = body;
     note->updatedAt = QDateTime::currentDateTimeUtc();
@@ -63,7 +66,7 @@ void RepositoryModel::editNote(const QUuid& id, const QString& body) {
 }
 
 void RepositoryModel::setNoteStatus(const QUuid& id, ReviewNote::Status status) {
-    ReviewNote* note = noteWithId(d->record, id);
+    ReviewNote* note = noteWithId(d->reviewState->editedRecord(), id);
     if (!note) return;
     note->status = status;
     note->updatedAt = QDateTime::currentDateTimeUtc();
@@ -75,14 +78,15 @@ void RepositoryModel::resolveNotes(const QList<ReviewNote>& notes) {
     for (const ReviewNote& note : notes)
         ids.insert(note.id);
     ResolvedNotes resolved{QUuid::createUuid(), {}};
-    for (qsizetype index = 0; index < d->record.notes.size(); ++index)
-        if (ids.contains(d->record.notes.at(index).id))
-            resolved.notes.append({index, d->record.notes.at(index)});
+    for (qsizetype index = 0; index < d->reviewState->record().notes.size(); ++index)
+        if (ids.contains(d->reviewState->record().notes.at(index).id))
+            resolved.notes.append({index, d->reviewState->record().notes.at(index)});
     if (resolved.notes.isEmpty()) return;
-    d->record.notes.removeIf([&ids](const ReviewNote& note) { return ids.contains(note.id); });
+    d->reviewState->editedRecord().notes.removeIf(
+        [&ids](const ReviewNote& note) { return ids.contains(note.id); });
     // Observers see the record without the notes before the undo is offered.
-    Q_EMIT recordChanged();
-    setLastResolved(resolved);
+    Q_EMIT d->reviewState->recordChanged();
+    d->reviewState->setLastResolved(resolved);
     // Saved as saveRecord() does; observers were told above.
     queueRecordWrite();
 }
@@ -91,82 +95,24 @@ void RepositoryModel::deleteNotes(const QList<ReviewNote>& notes) {
     QSet<QUuid> ids;
     for (const ReviewNote& note : notes)
         ids.insert(note.id);
-    d->record.notes.removeIf([&ids](const ReviewNote& note) { return ids.contains(note.id); });
+    d->reviewState->editedRecord().notes.removeIf(
+        [&ids](const ReviewNote& note) { return ids.contains(note.id); });
     saveRecord();
 }
 
 void RepositoryModel::undoResolve() {
-    if (!d->lastResolved) return;
+    if (!d->reviewState->lastResolved()) return;
     // Ascending former places put the notes back where they were when nothing else moved; notes
     // added since shift them, and a place past the end appends.
-    for (const ResolvedNotes::Entry& entry : d->lastResolved->notes) {
-        if (noteWithId(d->record, entry.note.id)) continue;
-        d->record.notes.insert(std::min(entry.index, d->record.notes.size()), entry.note);
-        Q_EMIT recordChanged();
+    for (const ResolvedNotes::Entry& entry : d->reviewState->lastResolved()->notes) {
+        if (noteWithId(d->reviewState->editedRecord(), entry.note.id)) continue;
+        d->reviewState->editedRecord().notes.insert(
+            std::min(entry.index, d->reviewState->editedRecord().notes.size()), entry.note);
+        Q_EMIT d->reviewState->recordChanged();
     }
-    setLastResolved(std::nullopt);
+    d->reviewState->setLastResolved(std::nullopt);
     // Saved as saveRecord() does; observers were told above.
     queueRecordWrite();
-}
-
-qsizetype RepositoryState::fileNoteCount(const QString& path) const {
-    // Asked for each file row a screen reader reads: counted in place, nothing copied.
-    return std::count_if(d->record.notes.cbegin(), d->record.notes.cend(),
-                         [this, &path](const ReviewNote& note) {
-                             return note.worktree == d->worktreeState->selectedPath() && note.path == path &&
-                                    note.isUnresolved();
-                         });
-}
-
-QHash<QString, qsizetype> RepositoryState::fileNoteCounts() const {
-    QHash<QString, qsizetype> counts;
-    // Walked as const: the list is shared with a save running on the pool, which a walk that may
-    // write would copy whole.
-    for (const ReviewNote& note : std::as_const(d->record.notes))
-        if (note.worktree == d->worktreeState->selectedPath() && note.isUnresolved()) ++counts[note.path];
-    return counts;
-}
-
-qsizetype RepositoryState::worktreeNoteCount(const QString& worktree) const {
-    return std::count_if(
-        d->record.notes.cbegin(), d->record.notes.cend(),
-        [&worktree](const ReviewNote& note) { return note.worktree == worktree && note.isUnresolved(); });
-}
-
-QList<ReviewNote> RepositoryState::notesOnFile(const QString& path) const {
-    QList<ReviewNote> notes;
-    for (const ReviewNote& note : std::as_const(d->record.notes))
-        if (note.worktree == d->worktreeState->selectedPath() && note.path == path) notes.append(note);
-    return notes;
-}
-
-namespace {
-
-// The paths a note must lie on to be open; none when every note is. A round's or a commit's part of
-// the diff says nothing about whether a note is outdated.
-std::optional<QSet<QString>> currentNotePaths(bool changesAreCurrent, const RoundView& roundView,
-                                              const QList<FileChanges>& changes) {
-    if (!changesAreCurrent || !roundView.isAll()) return std::nullopt;
-    QSet<QString> paths;
-    paths.reserve(changes.size());
-    for (const FileChanges& file : changes)
-        paths.insert(file.path());
-    return paths;
-}
-
-} // namespace
-
-NoteGroups RepositoryState::noteGroups() const {
-    // Without notes, tens of thousands of changed paths need not be gathered.
-    if (worktreeNoteCount(d->worktreeState->selectedPath()) == 0) return {};
-    return NoteGroups::make(d->record.notes, d->worktreeState->selectedPath(),
-                            currentNotePaths(d->worktreeState->changesAreCurrent(), d->roundView, d->worktreeState->changes()));
-}
-
-bool RepositoryState::hasOpenNotes() const {
-    if (worktreeNoteCount(d->worktreeState->selectedPath()) == 0) return false;
-    return NoteGroups::anyOpen(d->record.notes, d->worktreeState->selectedPath(),
-                               currentNotePaths(d->worktreeState->changesAreCurrent(), d->roundView, d->worktreeState->changes()));
 }
 
 } // namespace corvask

@@ -4,6 +4,7 @@
 #include "app/model/commit_selection.h"
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/platform/file_chooser.h"
 #include "kit/history/patch_application.h"
@@ -30,7 +31,7 @@ QCoro::Task<> RepositoryModel::applyPatchFile(QUrl file) {
         co_return;
     }
     m_presentation->setShowsHistory(false);
-    setIsReviewing(true);
+    d->reviewState->setIsReviewing(true);
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;
     setNotice(QString::fromUtf8("The diff is applied and staged. Read it, then commit."));

@@ -3,6 +3,7 @@
 #include "app/model/branch_state.h"
 #include "app/model/commit_selection.h"
 #include "app/model/history_state.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/commit_operation.h"
 
@@ -63,7 +64,7 @@ QCoro::Task<bool> RepositoryModel::runRebase(QString label, std::function<void(c
 
 QCoro::Task<> RepositoryModel::showRebaseStop() {
     m_presentation->setShowsHistory(false);
-    setIsReviewing(true);
+    d->reviewState->setIsReviewing(true);
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;
     // Read after the refresh: where the rebase stands now.

@@ -2,6 +2,7 @@
 
 #include "app/model/branch_state.h"
 #include "app/model/preferences.h"
+#include "app/model/review_state.h"
 #include "kit/review/agent_request.h"
 
 namespace corvask {
@@ -28,20 +29,13 @@ void RepositoryModel::setSessions(std::unique_ptr<SessionAccess> sessions) {
 void RepositoryModel::reopenNotes(const QList<QUuid>& ids) {
     // A note that moved on meanwhile (the agent verified it, the user resolved it) stays as it is.
     bool changed = false;
-    for (ReviewNote& note : d->record.notes) {
+    for (ReviewNote& note : d->reviewState->editedRecord().notes) {
         if (!ids.contains(note.id) || note.status != ReviewNote::Status::requested) continue;
         note.status = ReviewNote::Status::open;
         note.updatedAt = QDateTime::currentDateTimeUtc();
         changed = true;
     }
     if (changed) saveRecord();
-}
-
-bool RepositoryState::isAgentWorking() const {
-    if (!d->sessions) return false;
-    const QList<Session*> sessions = d->sessions->worktreeSessions(d->worktreeState->selectedPath());
-    return std::any_of(sessions.cbegin(), sessions.cend(),
-                       [](const Session* session) { return session->state() == AgentState::busy; });
 }
 
 void RepositoryModel::sendRequest(const QString& text, const Session* source, Session* target) {
@@ -100,22 +94,13 @@ void RepositoryModel::sendNotes(const QList<ReviewNote>& notes, Session* target)
 }
 
 void RepositoryModel::sendOpenNotes() {
-    QList<ReviewNote> open = worktreeNotes();
+    QList<ReviewNote> open = d->reviewState->worktreeNotes();
     open.removeIf([](const ReviewNote& note) { return note.status != ReviewNote::Status::open; });
     sendNotes(open, nullptr);
 }
 
-std::optional<QString> RepositoryState::terminalSelection() const {
-    if (!d->sessions) return std::nullopt;
-    const Session* active = d->sessions->activeSession(d->worktreeState->selectedPath());
-    if (!active || !active->isRunning()) return std::nullopt;
-    const std::optional<QString> text = active->selectedText();
-    if (!text || text->trimmed().isEmpty()) return std::nullopt;
-    return text;
-}
-
 void RepositoryModel::sendSelectionToAgent() {
-    const std::optional<QString> text = terminalSelection();
+    const std::optional<QString> text = d->reviewState->terminalSelection();
     if (!text) return;
     const QString fence = QStringLiteral("```\n");
     // Never back into the terminal it came from.
@@ -136,17 +121,6 @@ void RepositoryModel::mentionInAgent(const QString& path) {
     sendRequest(text);
 }
 
-QList<Session*> RepositoryState::requestTargets() const {
-    if (!d->sessions) return {};
-    QList<Session*> kept = d->sessions->worktreeSessions(d->worktreeState->selectedPath());
-    kept.removeIf([](const Session* session) { return !SessionAccess::takesRequests(*session); });
-    Session* agent = d->sessions->agentSession(d->worktreeState->selectedPath(), nullptr);
-    if (!agent) return kept;
-    kept.removeIf([agent](const Session* session) { return session->id() == agent->id(); });
-    kept.prepend(agent);
-    return kept;
-}
-
 void RepositoryModel::newSession() {
     if (!d->sessions) return;
     const Session* active = d->sessions->activeSession(d->worktreeState->selectedPath());
@@ -154,24 +128,6 @@ void RepositoryModel::newSession() {
         active ? d->sessions->open(active->kind(), active->worktree(), true)
                : d->sessions->open(SessionAccess::Kind::shell, d->worktreeState->selectedPath(), true);
     if (opened) d->sessions->select(d->worktreeState->selectedPath(), opened->id());
-}
-
-Session* RepositoryState::sessionAwaitingPermission() const {
-    if (!d->sessions) return nullptr;
-    for (Session* session : d->sessions->sessions())
-        if (session->state() == AgentState::waiting) return session;
-    return nullptr;
-}
-
-std::optional<AgentState> RepositoryState::worktreeAgentState(const QString& worktree) const {
-    if (!d->sessions) return std::nullopt;
-    bool busy = false;
-    for (const Session* session : d->sessions->sessions()) {
-        if (session->worktree() != worktree || !SessionAccess::takesRequests(*session)) continue;
-        if (session->state() == AgentState::waiting) return AgentState::waiting;
-        busy = busy || session->state() == AgentState::busy;
-    }
-    return busy ? std::optional(AgentState::busy) : std::nullopt;
 }
 
 } // namespace corvask

@@ -3,6 +3,7 @@
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
 #include "app/model/preferences.h"
+#include "app/model/review_state.h"
 
 namespace corvask {
 
@@ -44,7 +45,7 @@ QCoro::Task<RepositoryModel::RoundRecording> RepositoryModel::recordRoundIn(QStr
     try {
         auto snapshotting = onGitPool(this, [repository] { return repository.snapshotTree(); });
         const QString tree = co_await snapshotting;
-        const QList<Round> rounds = d->record.rounds.value(worktree);
+        const QList<Round> rounds = d->reviewState->record().rounds.value(worktree);
         if (rounds.isEmpty() || rounds.constLast().tree != tree) {
             const int floor = rounds.isEmpty() ? 0 : int(rounds.constLast().number);
             auto committing = onGitPool(this, [repository, tree, worktree, floor] {
@@ -52,7 +53,7 @@ QCoro::Task<RepositoryModel::RoundRecording> RepositoryModel::recordRoundIn(QStr
             });
             const Repository::RecordedRound recorded = co_await committing;
             const Round round{recorded.number, tree, recorded.commit, QDateTime::currentDateTimeUtc(), label};
-            d->record.addRound(round, worktree, unread);
+            d->reviewState->editedRecord().addRound(round, worktree, unread);
             saveRecord();
             recording.round = round;
         }
@@ -94,7 +95,7 @@ QCoro::Task<> RepositoryModel::agentFinished(std::optional<QString> worktree) {
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;
     const bool opensReview = Preferences::shared().openReviewOnFinish();
-    if (opensReview && !d->isReviewing && d->record.arrival(d->worktreeState->selectedPath())) {
+    if (opensReview && !d->reviewState->isReviewing() && d->reviewState->record().arrival(d->worktreeState->selectedPath())) {
         QCoro::Task<> opening = openReview();
         co_await opening;
     }
@@ -103,18 +104,18 @@ QCoro::Task<> RepositoryModel::agentFinished(std::optional<QString> worktree) {
 QCoro::Task<> RepositoryModel::setRoundView(RoundView view) {
     assignRoundView(view);
     // Any choice of view, the one shown included, ends the arrival.
-    if (d->record.arrival(d->worktreeState->selectedPath())) {
-        d->record.markRoundsRead(d->worktreeState->selectedPath());
+    if (d->reviewState->record().arrival(d->worktreeState->selectedPath())) {
+        d->reviewState->editedRecord().markRoundsRead(d->worktreeState->selectedPath());
         saveRecord();
     }
-    setSelection({});
+    d->reviewState->setSelection({});
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;
 }
 
 QCoro::Task<> RepositoryModel::openReview() {
-    setIsReviewing(true);
-    const std::optional<RoundArrival> arrival = d->record.arrival(d->worktreeState->selectedPath());
+    d->reviewState->setIsReviewing(true);
+    const std::optional<RoundArrival> arrival = d->reviewState->record().arrival(d->worktreeState->selectedPath());
     if (!arrival) co_return;
     QCoro::Task<> choosing =
         setRoundView(arrival->previous ? RoundView::since(*arrival->previous) : RoundView::all());
@@ -140,10 +141,10 @@ QCoro::Task<> RepositoryModel::clearRounds() {
         setErrorMessage(failure);
         co_return;
     }
-    d->record.clearRounds(path);
+    d->reviewState->editedRecord().clearRounds(path);
     saveRecord();
     held.reset();
-    if (!d->roundView.isAll() && d->worktreeState->selectedPath() == path) {
+    if (!d->reviewState->roundView().isAll() && d->worktreeState->selectedPath() == path) {
         QCoro::Task<> choosing = setRoundView(RoundView::all());
         co_await choosing;
     }
@@ -151,7 +152,7 @@ QCoro::Task<> RepositoryModel::clearRounds() {
 }
 
 QCoro::Task<> RepositoryModel::setBaseBranch(QString name) {
-    d->record.bases.insert(d->worktreeState->selectedPath(), name);
+    d->reviewState->editedRecord().bases.insert(d->worktreeState->selectedPath(), name);
     saveRecord();
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;

@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/review_state.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
 
@@ -37,10 +38,10 @@ QString RepositoryModel::goneSinceShown(const QString& label, const QString& pat
 }
 
 void RepositoryModel::dropSelection(const PartKey& key) {
-    if (!d->selection.contains(key)) return;
-    QHash<PartKey, QSet<LineRef>> selection = d->selection;
+    if (!d->reviewState->selection().contains(key)) return;
+    QHash<PartKey, QSet<LineRef>> selection = d->reviewState->selection();
     selection.remove(key);
-    setSelection(selection);
+    d->reviewState->setSelection(selection);
 }
 
 QCoro::Task<> RepositoryModel::stageAll() {
@@ -74,7 +75,7 @@ QCoro::Task<> RepositoryModel::unstage(FileChanges file, std::optional<QSet<Line
 
 QCoro::Task<> RepositoryModel::stageOrUnstageSelectedLines() {
     // Later changes to the live selection belong to the next run.
-    const QHash<PartKey, QSet<LineRef>> selection = d->selection;
+    const QHash<PartKey, QSet<LineRef>> selection = d->reviewState->selection();
     const QList<FileChanges> changes = d->worktreeState->changes();
     QStringList paths;
     for (auto entry = selection.cbegin(); entry != selection.cend(); ++entry)
@@ -120,8 +121,9 @@ QCoro::Task<> RepositoryModel::stageHunkEdit(QString path, int hunk, QString tex
     if (lines.last().isEmpty()) lines.removeLast();
     // The edit began on the hunk's new side as it read then; another hunk in its place must not get it.
     std::optional<QString> original;
-    if (d->hunkEdit && d->hunkEdit->path == path && d->hunkEdit->hunk == hunk)
-        original = d->hunkEdit->original;
+    if (d->reviewState->hunkEdit() && d->reviewState->hunkEdit()->path == path &&
+        d->reviewState->hunkEdit()->hunk == hunk)
+        original = d->reviewState->hunkEdit()->original;
     QCoro::Task<bool> running =
         runOperation(QString::fromUtf8("Stage"), [file, hunk, lines, original](const Repository& repository) {
             if (original && file.unstaged) {
@@ -139,13 +141,13 @@ QCoro::Task<> RepositoryModel::stageHunkEdit(QString path, int hunk, QString tex
 
 void RepositoryModel::editHunk(const FileChanges& file, int hunk) {
     if (!file.unstaged || hunk < 0 || hunk >= file.unstaged->hunks.size()) return;
-    setHunkEdit(HunkEdit{file.path(), hunk, newSide(file.unstaged->hunks[hunk])});
+    d->reviewState->setHunkEdit(HunkEdit{file.path(), hunk, newSide(file.unstaged->hunks[hunk])});
 }
 
 void RepositoryModel::selectLine(const LineRef& line, const QString& path, DiffPart part, bool extend,
                                  const FileDiff& diff) {
     const PartKey key{path, part};
-    QSet<LineRef> lines = d->selection.value(key);
+    QSet<LineRef> lines = d->reviewState->selection().value(key);
     if (extend && !lines.isEmpty()) {
         // The anchor is the last selected line, wherever the selection began.
         const LineRef anchor = *std::max_element(lines.cbegin(), lines.cend(), lineBefore);
@@ -163,12 +165,12 @@ void RepositoryModel::selectLine(const LineRef& line, const QString& path, DiffP
         lines.insert(line);
     }
 
-    QHash<PartKey, QSet<LineRef>> selection = d->selection;
+    QHash<PartKey, QSet<LineRef>> selection = d->reviewState->selection();
     if (lines.isEmpty())
         selection.remove(key);
     else
         selection.insert(key, lines);
-    setSelection(selection);
+    d->reviewState->setSelection(selection);
     markPart(key);
 }
 
@@ -176,15 +178,15 @@ void RepositoryModel::selectOnly(const QString& path, DiffPart part, const QSet<
     const PartKey key{path, part};
     QHash<PartKey, QSet<LineRef>> selection;
     if (!lines.isEmpty()) selection.insert(key, lines);
-    setSelection(selection);
+    d->reviewState->setSelection(selection);
     markPart(key);
 }
 
 void RepositoryModel::markPart(const PartKey& key) {
     if (const FileChanges* file = findFile(d->worktreeState->changes(), key.path)) {
-        QHash<PartKey, QString> marks = d->selectionMarks;
+        QHash<PartKey, QString> marks = d->reviewState->selectionMarks();
         marks.insert(key, partFingerprint(*file, key.part));
-        setSelectionMarks(marks);
+        d->reviewState->setSelectionMarks(marks);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/stash.h"
 
@@ -117,7 +118,7 @@ QCoro::Task<> RepositoryModel::showStashCollision() {
     if (d->worktreeState->conflictCount() == 0) co_return;
     setErrorMessage(std::nullopt);
     m_presentation->setShowsHistory(false);
-    setIsReviewing(true);
+    d->reviewState->setIsReviewing(true);
     setNotice(QString::fromUtf8("The stash collided with changes here. Resolve the conflicts, or ask an "
                                 "agent. The stash stays in the list."));
 }

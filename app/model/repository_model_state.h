@@ -36,20 +36,6 @@ class HistoryState;
 class OperationStatus;
 
 struct RepositoryState::State {
-    ReviewRecord record;
-    RoundView roundView = RoundView::all();
-    bool isReviewing = false;
-    std::optional<DiscardRecord> lastDiscard;
-    std::optional<ResolvedNotes> lastResolved;
-    QHash<PartKey, QSet<LineRef>> selection;
-    QHash<PartKey, QString> selectionMarks;
-    QString commitMessage;
-    bool amend = false;
-    std::optional<DraftNote> draftNote;
-    std::optional<QString> focusedFile;
-    std::optional<QUuid> focusedNote;
-    std::optional<HunkStop> hunkTarget;
-    std::optional<HunkStop> focusedHunk;
     // The model's operations by subject, which the state hands to the views.
     ReviewOperations* reviewOperations = nullptr;
     BranchOperations* branchOperations = nullptr;
@@ -58,6 +44,7 @@ struct RepositoryState::State {
     BranchState* branchState = nullptr;
     HistoryState* historyState = nullptr;
     WorktreeState* worktreeState = nullptr;
+    ReviewState* reviewState = nullptr;
     // Shared with a save running on the pool, which may outlive the model.
     std::shared_ptr<ReviewStore> store;
     std::optional<QFuture<ReviewRecord>> recordRead; // until start() takes the record in
@@ -68,14 +55,9 @@ struct RepositoryState::State {
     ReviewRecord recordBase;
     quint64 recordChanges = 0;
     std::optional<QString> saveError;
-    QHash<PartKey, DiffSyntax> syntax;
-    QHash<QString, FileSyntax> syntaxCache;
-    bool ignoresWhitespace = false;
-    std::optional<HunkEdit> hunkEdit;
     std::unique_ptr<SessionAccess> sessions;
-    // The highlighting pass started last, and the versions parsed so far.
+    // The highlighting pass started last.
     quint64 syntaxGeneration = 0;
-    quint64 syntaxParses = 0;
 
 };
 

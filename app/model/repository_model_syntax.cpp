@@ -2,6 +2,7 @@
 
 #include "app/model/diff_section.h"
 #include "app/model/git_pool.h"
+#include "app/model/review_state.h"
 #include "app/model/syntax_pool.h"
 #include "app/model/worktree_file.h"
 #include "kit/syntax/syntax_grammar.h"
@@ -76,7 +77,7 @@ QList<Highlighted> highlighted(const QList<FileChanges>& changes, bool showsRevi
     QList<Highlighted> chosen;
     for (const FileChanges& file : changes) {
         if (file.unreadableReason) continue;
-        for (const DiffSection& section : RepositoryState::sections(file, showsReviewPart))
+        for (const DiffSection& section : ReviewState::sections(file, showsReviewPart))
             if (std::optional<QString> language = SyntaxGrammar::languageName(section.diff.newPath))
                 chosen.append(Highlighted{file.path(), section, std::move(*language)});
     }
@@ -91,10 +92,6 @@ std::optional<FileSyntax> parse(const QString& path, const QString& text) {
 
 } // namespace
 
-quint64 RepositoryState::syntaxParseCount() const {
-    return d->syntaxParses;
-}
-
 void RepositoryModel::highlightSyntax(const QList<FileChanges>& changes) {
     // Tasks cannot be cancelled: a newer pass makes the older one stop at its next check.
     syntaxPass(changes, ++d->syntaxGeneration);
@@ -102,14 +99,14 @@ void RepositoryModel::highlightSyntax(const QList<FileChanges>& changes) {
 
 QCoro::Task<> RepositoryModel::syntaxPass(QList<FileChanges> changes, quint64 generation) {
     const QString worktree = d->worktreeState->selectedPath();
-    const DiffScope scope = this->scope();
-    const RoundView view = d->roundView;
+    const DiffScope scope = d->reviewState->scope();
+    const RoundView view = d->reviewState->roundView();
     const Repository repository(worktree);
-    QHash<QString, FileSyntax> cache = d->syntaxCache;
+    QHash<QString, FileSyntax> cache = d->reviewState->syntaxCache();
     QSet<QString> used;
     QHash<PartKey, DiffSyntax> result;
     std::optional<QString> base;
-    auto choosing = onGitPool(this, [changes = std::move(changes), review = showsReviewPart()] {
+    auto choosing = onGitPool(this, [changes = std::move(changes), review = d->reviewState->showsReviewPart()] {
         return highlighted(changes, review);
     });
     const QList<Highlighted> chosen = co_await choosing;
@@ -140,7 +137,7 @@ QCoro::Task<> RepositoryModel::syntaxPass(QList<FileChanges> changes, quint64 ge
                     syntaxPool());
                 const std::optional<FileSyntax> parsed = co_await parsing;
                 if (generation != d->syntaxGeneration) co_return;
-                ++d->syntaxParses;
+                d->reviewState->countSyntaxParse();
                 if (!parsed) continue;
                 cache.insert(key, *parsed);
             }
@@ -149,13 +146,13 @@ QCoro::Task<> RepositoryModel::syntaxPass(QList<FileChanges> changes, quint64 ge
         result.insert(PartKey{part.path, section.part}, syntax);
     }
     if (generation != d->syntaxGeneration || d->worktreeState->selectedPath() != worktree ||
-        this->scope() != scope || d->roundView != view)
+        d->reviewState->scope() != scope || d->reviewState->roundView() != view)
         co_return;
     // Only the versions shown now stay cached.
     cache.removeIf(
         [&used](const QHash<QString, FileSyntax>::iterator entry) { return !used.contains(entry.key()); });
-    d->syntaxCache = std::move(cache);
-    setSyntax(result);
+    d->reviewState->setSyntaxCache(std::move(cache));
+    d->reviewState->setSyntax(result);
 }
 
 } // namespace corvask

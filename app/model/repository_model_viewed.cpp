@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
@@ -7,46 +8,9 @@
 
 namespace corvask {
 
-namespace {
-
-// The stored mark of the file in the worktree, if any.
-std::optional<QString> viewedMark(const ReviewRecord& record, const QString& worktree, const QString& path) {
-    const auto marks = record.viewed.constFind(worktree);
-    if (marks == record.viewed.cend()) return std::nullopt;
-    const auto mark = marks->constFind(path);
-    if (mark == marks->cend()) return std::nullopt;
-    return *mark;
-}
-
-bool diffContains(const std::optional<FileDiff>& diff, const QString& query) {
-    if (!diff) return false;
-    for (const DiffHunk& hunk : diff->hunks)
-        for (const DiffLine& line : hunk.lines)
-            if (line.text.contains(query, Qt::CaseInsensitive)) return true;
-    return false;
-}
-
-} // namespace
-
-bool RepositoryState::isViewed(const FileChanges& file) const {
-    const std::optional<QString> mark = viewedMark(d->record, d->worktreeState->selectedPath(), file.path());
-    return mark && *mark == d->worktreeState->fingerprints().of(file);
-}
-
-bool RepositoryState::changedSinceViewed(const FileChanges& file) const {
-    const std::optional<QString> mark = viewedMark(d->record, d->worktreeState->selectedPath(), file.path());
-    return mark && *mark != d->worktreeState->fingerprints().of(file);
-}
-
-bool RepositoryState::isViewedPath(const QString& path) const {
-    for (const FileChanges& file : d->worktreeState->changes())
-        if (file.path() == path) return isViewed(file);
-    return true;
-}
-
 void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
     if (!files.isEmpty()) {
-        QMap<QString, QString>& marks = d->record.viewed[d->worktreeState->selectedPath()];
+        QMap<QString, QString>& marks = d->reviewState->editedRecord().viewed[d->worktreeState->selectedPath()];
         for (const FileChanges& file : files) {
             if (viewed)
                 marks.insert(file.path(), d->worktreeState->fingerprints().of(file));
@@ -54,21 +18,21 @@ void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
                 marks.remove(file.path());
         }
         // Told once: each view rebuilds on it, and Mark All can cover tens of thousands of files.
-        Q_EMIT recordChanged();
+        Q_EMIT d->reviewState->recordChanged();
     }
     // Saved as saveRecord() does.
     queueRecordWrite();
 }
 
 void RepositoryModel::markViewedAndFocusNext() {
-    setIsReviewing(true);
+    d->reviewState->setIsReviewing(true);
     QStringList paths;
     for (const FileChanges& file : d->worktreeState->changes())
         paths.append(file.path());
-    const auto viewed = [this](const QString& path) { return isViewedPath(path); };
+    const auto viewed = [this](const QString& path) { return d->reviewState->isViewedPath(path); };
     std::optional<QString> current;
-    if (d->focusedFile && paths.contains(*d->focusedFile))
-        current = d->focusedFile;
+    if (d->reviewState->focusedFile() && paths.contains(*d->reviewState->focusedFile()))
+        current = d->reviewState->focusedFile();
     else
         current = FileNavigation::next(std::nullopt, paths, viewed);
     if (!current) return;
@@ -76,31 +40,18 @@ void RepositoryModel::markViewedAndFocusNext() {
         for (const FileChanges& file : d->worktreeState->changes())
             if (file.path() == *current) setViewed({file}, true);
     if (const std::optional<QString> next = FileNavigation::next(current, paths, viewed)) {
-        setFocusedFile(next);
-        setFocusedHunk(std::nullopt);
+        d->reviewState->setFocusedFile(next);
+        d->reviewState->setFocusedHunk(std::nullopt);
         m_presentation->setScrollTarget(next);
         return;
     }
-    setFocusedFile(current);
+    d->reviewState->setFocusedFile(current);
     setNotice(QStringLiteral("Every file is viewed."));
-}
-
-qsizetype RepositoryState::selectedLineCount() const {
-    qsizetype count = 0;
-    for (const QSet<LineRef>& lines : d->selection)
-        count += lines.size();
-    return count;
-}
-
-bool RepositoryState::hasSelectedLines() const {
-    const QList<PartKey> keys = d->selection.keys();
-    return std::any_of(keys.cbegin(), keys.cend(),
-                       [](const PartKey& key) { return key.part == DiffPart::unstaged; });
 }
 
 QCoro::Task<> RepositoryModel::discardSelectedLines() {
     // The selection as it was called; the changes as each earlier discard left them.
-    const QHash<PartKey, QSet<LineRef>> selection = d->selection;
+    const QHash<PartKey, QSet<LineRef>> selection = d->reviewState->selection();
     for (auto entry = selection.cbegin(); entry != selection.cend(); ++entry) {
         if (entry.key().part != DiffPart::unstaged) continue;
         const auto file =
@@ -113,32 +64,23 @@ QCoro::Task<> RepositoryModel::discardSelectedLines() {
 }
 
 void RepositoryModel::findInDiff() {
-    setIsReviewing(true);
+    d->reviewState->setIsReviewing(true);
     m_presentation->setIsFindingInDiff(true);
 }
 
-QStringList RepositoryState::diffMatches() const {
-    if (m_presentation->diffQuery().isEmpty()) return {};
-    QStringList matches;
-    for (const FileChanges& file : d->worktreeState->changes())
-        if (diffContains(file.staged, m_presentation->diffQuery()) ||
-            diffContains(file.unstaged, m_presentation->diffQuery()))
-            matches.append(file.path());
-    return matches;
-}
-
 void RepositoryModel::focusAdjacentMatch(int step) {
-    const QStringList matches = diffMatches();
+    const QStringList matches = d->reviewState->diffMatches();
     if (matches.isEmpty()) return;
     const qsizetype count = matches.size();
-    const qsizetype index = d->focusedFile ? matches.indexOf(*d->focusedFile) : -1;
+    const qsizetype index =
+        d->reviewState->focusedFile() ? matches.indexOf(*d->reviewState->focusedFile()) : -1;
     QString target;
     if (index >= 0)
         target = matches.at(((index + step) % count + count) % count);
     else
         target = step >= 0 ? matches.first() : matches.last();
-    setFocusedFile(target);
-    setFocusedHunk(std::nullopt);
+    d->reviewState->setFocusedFile(target);
+    d->reviewState->setFocusedHunk(std::nullopt);
     m_presentation->setScrollTarget(target);
 }
 

@@ -3,6 +3,7 @@
 #include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
+#include "app/model/review_state.h"
 #include "kit/git/worktree_includes.h"
 #include "kit/history/commit_count.h"
 
@@ -104,7 +105,7 @@ QCoro::Task<QStringList> RepositoryModel::autostashPaths(QString worktree) {
 
 QCoro::Task<RepositoryModel::RemovalCheck> RepositoryModel::checkRemoval(Worktree worktree) {
     RemovalCheck check;
-    for (const ReviewNote& note : d->record.notes)
+    for (const ReviewNote& note : d->reviewState->record().notes)
         if (note.worktree == worktree.path && note.isUnresolved()) ++check.unresolvedNotes;
     if (worktree.isMain) {
         check.blocker = QString::fromUtf8("The main worktree cannot be removed.");
@@ -173,7 +174,7 @@ QCoro::Task<> RepositoryModel::removeWorktree(Worktree worktree, bool deleteBran
                             *worktree.branch + QString::fromUtf8(": ") + errorDescription(error));
         }
     }
-    d->record.forgetWorktree(worktree.path);
+    d->reviewState->editedRecord().forgetWorktree(worktree.path);
     dropWorktreeSessions(worktree.path);
     saveRecord();
     QCoro::Task<> listing = reloadWorktrees();

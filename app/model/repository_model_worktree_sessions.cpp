@@ -1,5 +1,6 @@
 #include "app/model/repository_model_state.h"
 
+#include "app/model/review_state.h"
 #include "kit/review/agent_request.h"
 
 namespace corvask {
@@ -13,7 +14,7 @@ bool RepositoryModel::runsSessionIn(const QString& worktreePath) const {
 }
 
 void RepositoryModel::startAgent(SessionKind kind, const QString& task) {
-    setIsReviewing(false);
+    d->reviewState->setIsReviewing(false);
     if (!d->sessions) return;
     SessionAccess::Session* session = d->sessions->open(kind, d->worktreeState->selectedPath(), true);
     const QString trimmed = task.trimmed();

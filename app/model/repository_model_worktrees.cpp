@@ -1,6 +1,7 @@
 #include "app/model/repository_model_state.h"
 
 #include "app/model/history_state.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 
 namespace corvask {
@@ -10,17 +11,17 @@ QCoro::Task<> RepositoryModel::selectWorktree(QString path) {
     // Everything of the last worktree goes before the first wait, so no view ever shows the new path
     // beside the old changes.
     d->worktreeState->setSelectedPath(path);
-    d->record.lastWorktree = path;
+    d->reviewState->editedRecord().lastWorktree = path;
     saveRecord();
     assignRoundView(RoundView::all());
-    setSelection({});
-    setLastDiscard(std::nullopt);
+    d->reviewState->setSelection({});
+    d->reviewState->setLastDiscard(std::nullopt);
     d->worktreeState->setChanges({});
     d->worktreeState->setGeneratedFiles({});
     d->historyState->setCommits({});
     m_presentation->setCollapsedFiles({});
     d->worktreeState->setChangesAreCurrent(false);
-    setDraftNote(std::nullopt);
+    d->reviewState->setDraftNote(std::nullopt);
     startWatching();
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;

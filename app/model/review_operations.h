@@ -105,13 +105,6 @@ class ReviewOperations {
     virtual QCoro::Task<> setBaseBranch(QString name) = 0;
 
     // --- review modes and sections ---
-    // The toggles return at once; the review or history they open loads in a task of its own.
-    virtual void toggleReview() = 0;
-    // Hides the terminal (turning review on first) or shows it again.
-    virtual void toggleTerminal() = 0;
-    // Closes the history shown over review, back to the mode it was opened from; else opens it.
-    virtual void toggleHistory() = 0;
-    virtual void showHistory() = 0;
     // Opens the history on one file: loads the history, then shows the file.
     virtual void showFileHistory(const QString& path, HistoryFileTab tab, std::optional<int> line) = 0;
     // Opens the review without the history and sets the scope.

@@ -1,6 +1,7 @@
 #include "app/model/window_presentation.h"
 
 #include "app/model/assign_changed.h"
+#include "app/model/review_state.h"
 
 #include <QWidget>
 
@@ -59,6 +60,49 @@ QWidget* WindowPresentation::window() const {
 
 void WindowPresentation::setWindow(QWidget* window) {
     m_window = window;
+}
+
+void WindowPresentation::setReview(ReviewState* review, std::function<void()> openReview,
+                                   std::function<void()> loadHistory) {
+    m_review = review;
+    m_openReview = std::move(openReview);
+    m_loadHistory = std::move(loadHistory);
+}
+
+void WindowPresentation::toggleReview() {
+    if (m_review->isReviewing()) {
+        m_review->setIsReviewing(false);
+        return;
+    }
+    m_openReview();
+}
+
+void WindowPresentation::toggleTerminal() {
+    if (m_hidesTerminal) {
+        setHidesTerminal(false);
+        return;
+    }
+    if (!m_review->isReviewing()) {
+        m_review->setIsReviewing(true);
+        m_openReview();
+    }
+    setHidesTerminal(true);
+}
+
+void WindowPresentation::toggleHistory() {
+    if (m_review->isReviewing() && m_showsHistory) {
+        setShowsHistory(false);
+        if (!m_historyOpenedOverReview) m_review->setIsReviewing(false);
+        return;
+    }
+    m_historyOpenedOverReview = m_review->isReviewing();
+    showHistory();
+}
+
+void WindowPresentation::showHistory() {
+    m_review->setIsReviewing(true);
+    setShowsHistory(true);
+    m_loadHistory();
 }
 
 } // namespace corvask

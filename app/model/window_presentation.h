@@ -4,11 +4,14 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
 
 namespace corvask {
+
+class ReviewState;
 
 // How the windows of a repository present its model: the sheets and confirmations asked for, the
 // find bar and its query, the file to scroll to, the collapsed files, the columns shown and their
@@ -61,6 +64,14 @@ class WindowPresentation : public QObject {
     QWidget* window() const;
     void setWindow(QWidget* window);
 
+    // The panes. Each returns at once; the review or history it opens loads in a task of its own.
+    void toggleReview();
+    // Hides the terminal (turning review on first) or shows it again.
+    void toggleTerminal();
+    // Closes the history shown over review, back to the mode it was opened from; else opens it.
+    void toggleHistory();
+    void showHistory();
+
   Q_SIGNALS:
     void showsPaletteChanged();
     void asksToStashChanged();
@@ -77,6 +88,14 @@ class WindowPresentation : public QObject {
     void historyHidden();
 
   private:
+    friend class RepositoryModel;
+
+    // What the panes ask of the model: the review they turn on and off, and the loads they start.
+    void setReview(ReviewState* review, std::function<void()> openReview, std::function<void()> loadHistory);
+
+    ReviewState* m_review = nullptr;
+    std::function<void()> m_openReview;
+    std::function<void()> m_loadHistory;
     bool m_showsPalette = false;
     bool m_asksToStash = false;
     bool m_asksToSync = false;

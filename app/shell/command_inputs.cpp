@@ -4,6 +4,7 @@
 #include "app/model/history_state.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
@@ -16,6 +17,7 @@ using ModelSignal = void (RepositoryModel::*)();
 using BranchSignal = void (BranchState::*)();
 using HistorySignal = void (HistoryState::*)();
 using WorktreeSignal = void (WorktreeState::*)();
+using ReviewSignal = void (ReviewState::*)();
 using PresentationSignal = void (WindowPresentation::*)();
 using StoreSignal = void (SessionStore::*)();
 using PreferenceSignal = void (Preferences::*)();
@@ -26,6 +28,7 @@ struct Announcer {
     BranchSignal branch = nullptr;
     HistorySignal history = nullptr;
     WorktreeSignal worktree = nullptr;
+    ReviewSignal review = nullptr;
     PresentationSignal presentation = nullptr;
     StoreSignal store = nullptr;
     PreferenceSignal preference = nullptr;
@@ -33,6 +36,7 @@ struct Announcer {
 
 Announcer announcer(CommandInput input) {
     using M = RepositoryModel;
+    using R = ReviewState;
     using S = SessionStore;
     switch (input) {
     case CommandInput::worktree:
@@ -50,25 +54,25 @@ Announcer announcer(CommandInput input) {
     case CommandInput::tracking:
         return {.branch = &BranchState::trackingChanged};
     case CommandInput::record:
-        return {.model = &M::recordChanged};
+        return {.review = &R::recordChanged};
     case CommandInput::roundView:
-        return {.model = &M::roundViewChanged};
+        return {.review = &R::roundViewChanged};
     case CommandInput::reviewing:
-        return {.model = &M::isReviewingChanged};
+        return {.review = &R::isReviewingChanged};
     case CommandInput::hidesTerminal:
         return {.presentation = &WindowPresentation::hidesTerminalChanged};
     case CommandInput::showsHistory:
         return {.presentation = &WindowPresentation::showsHistoryChanged};
     case CommandInput::lineSelection:
-        return {.model = &M::selectionChanged};
+        return {.review = &R::selectionChanged};
     case CommandInput::focusedFile:
-        return {.model = &M::focusedFileChanged};
+        return {.review = &R::focusedFileChanged};
     case CommandInput::focusedHunk:
-        return {.model = &M::focusedHunkChanged};
+        return {.review = &R::focusedHunkChanged};
     case CommandInput::collapsedFiles:
         return {.presentation = &WindowPresentation::collapsedFilesChanged};
     case CommandInput::ignoresWhitespace:
-        return {.model = &M::ignoresWhitespaceChanged};
+        return {.review = &R::ignoresWhitespaceChanged};
     case CommandInput::sessions:
         return {.store = &S::sessionsChanged};
     case CommandInput::tabs:
@@ -102,6 +106,7 @@ QList<QMetaObject::Connection> followCommandInputs(CommandInputs inputs, Reposit
             connections << QObject::connect(&model->historyState(), each.history, receiver, call);
         if (each.worktree)
             connections << QObject::connect(&model->worktreeState(), each.worktree, receiver, call);
+        if (each.review) connections << QObject::connect(&model->reviewState(), each.review, receiver, call);
         if (each.presentation)
             connections << QObject::connect(model->presentation(), each.presentation, receiver, call);
         if (each.store)

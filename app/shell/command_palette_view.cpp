@@ -3,6 +3,7 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/shell/command_registry.h"
@@ -263,9 +264,9 @@ QList<PaletteCommand> CommandPaletteView::fileCommands(const RepositoryModel& mo
         const QString path = file.path();
         commands.append({tr("Go to File ") + path, std::nullopt, [](const RepositoryModel&) { return true; },
                          [path](RepositoryModel& target) {
-                             target.setIsReviewing(true);
-                             target.setFocusedFile(path);
-                             target.setFocusedHunk(std::nullopt);
+                             target.reviewState().setIsReviewing(true);
+                             target.reviewState().setFocusedFile(path);
+                             target.reviewState().setFocusedHunk(std::nullopt);
                              target.presentation()->setScrollTarget(path);
                          }});
     }

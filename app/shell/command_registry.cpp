@@ -2,6 +2,7 @@
 
 #include "app/model/front_repository.h"
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/shell/command_tables.h"
 #include "app/ui/key_chords.h"
 
@@ -145,7 +146,7 @@ Command CommandTables::onChord(ActionId id, const QString& title, MenuId menu, i
 }
 
 bool CommandTables::stagingShown(const RepositoryModel& model) {
-    return !model.showsReviewPart() && !model.ignoresWhitespace();
+    return !model.reviewState().showsReviewPart() && !model.reviewState().ignoresWhitespace();
 }
 
 CommandTables::Action CommandTables::task(QCoro::Task<> (RepositoryModel::*operation)()) {

@@ -1,4 +1,5 @@
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/model/worktree_state.h"
 #include "app/platform/updater.h"
 #include "app/sessions/session_store.h"
@@ -134,18 +135,18 @@ QList<Command> CommandTables::program() {
          .title = QStringLiteral("Undo"),
          .menu = edit,
          .group = -1,
-         .isEnabled =
-             modelRule(discardsInputs, [](const RepositoryModel& m) { return !m.discards().isEmpty(); }),
+         .isEnabled = modelRule(
+             discardsInputs, [](const RepositoryModel& m) { return !m.reviewState().discards().isEmpty(); }),
          .run =
              [](const CommandContext& context) {
                  if (!context.model) return;
-                 const QList<DiscardRecord> discards = context.model->discards();
+                 const QList<DiscardRecord> discards = context.model->reviewState().discards();
                  if (!discards.isEmpty()) context.model->undoDiscard(discards.first());
              },
          .paletteTitle = QStringLiteral("Undo Last Discard"),
          .liveTitle = {[](const RepositoryModel* m) {
-                           return m && !m->discards().isEmpty() ? QStringLiteral("Undo Discard")
-                                                                : QStringLiteral("Undo");
+                           return m && !m->reviewState().discards().isEmpty() ? QStringLiteral("Undo Discard")
+                                                                              : QStringLiteral("Undo");
                        },
                        discardsInputs},
          .standardKey = QKeySequence::Undo},

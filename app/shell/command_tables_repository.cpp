@@ -3,6 +3,7 @@
 #include "app/model/history_state.h"
 #include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/platform/file_manager.h"
@@ -29,7 +30,7 @@ bool hasUpstream(const Model& model) {
 
 Action showSheet(std::function<BranchSheet(const Model& model)> sheet) {
     return onModel([sheet = std::move(sheet)](Model& model) {
-        model.showHistory();
+        model.presentation()->showHistory();
         model.history()->setSheet(sheet(model));
     });
 }
@@ -75,7 +76,7 @@ QList<Command> CommandTables::repository() {
          .title = QObject::tr("Stash Changes\u2026"),
          .isEnabled = modelRule(CommandInput::record | CommandInput::worktree | CommandInput::changes,
                                 [](const Model& m) {
-                                    return m.scope() == DiffScope::uncommitted &&
+                                    return m.reviewState().scope() == DiffScope::uncommitted &&
                                            !m.worktreeState().changes().isEmpty();
                                 }),
          .run = onModel([](Model& m) { m.presentation()->setAsksToStash(true); }),

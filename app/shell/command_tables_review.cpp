@@ -3,6 +3,7 @@
 #include "app/model/part_key.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/shell/command_registry.h"
@@ -35,13 +36,13 @@ Rule anyChanges() {
 Rule anyOpenNotes() {
     return modelRule(CommandInput::record | CommandInput::worktree | CommandInput::changes |
                          CommandInput::changesAreCurrent | CommandInput::roundView,
-                     [](const Model& m) { return m.hasOpenNotes(); });
+                     [](const Model& m) { return m.reviewState().hasOpenNotes(); });
 }
 
 Rule anyUnsentNotes() {
     return modelRule(CommandInput::record | CommandInput::worktree, [](const Model& m) {
         // Asked at every change of the record: the notes are looked through in place.
-        const QList<ReviewNote>& notes = m.record().notes;
+        const QList<ReviewNote>& notes = m.reviewState().record().notes;
         return std::any_of(notes.begin(), notes.end(), [&m](const ReviewNote& note) {
             return note.worktree == m.worktreeState().selectedPath() && note.status == ReviewNote::Status::open;
         });
@@ -53,7 +54,7 @@ Rule anyViewedFile() {
     return modelRule(
         CommandInput::record | CommandInput::worktree | CommandInput::changes, [](const Model& m) {
             return std::any_of(m.worktreeState().changes().begin(), m.worktreeState().changes().end(),
-                               [&m](const FileChanges& file) { return m.isViewed(file); });
+                               [&m](const FileChanges& file) { return m.reviewState().isViewed(file); });
         });
 }
 
@@ -74,12 +75,12 @@ QList<Command> CommandTables::review() {
          .title = QStringLiteral("Open Review"),
          .menu = menu,
          .isEnabled = hasModel,
-         .run = onModel([](Model& m) { m.toggleReview(); }),
+         .run = onModel([](Model& m) { m.presentation()->toggleReview(); }),
          .heard = Heard::byMonitor,
          .paletteTitle = QObject::tr("Open or Close Review"),
          .liveTitle = {[](const Model* m) {
-                           return m && m->isReviewing() ? QStringLiteral("Close Review")
-                                                        : QStringLiteral("Open Review");
+                           return m && m->reviewState().isReviewing() ? QStringLiteral("Close Review")
+                                                                      : QStringLiteral("Open Review");
                        },
                        CommandInput::reviewing},
          .paletteRank = 140,
@@ -88,11 +89,11 @@ QList<Command> CommandTables::review() {
          .title = QStringLiteral("Hide Terminal"),
          .menu = menu,
          .isEnabled = hasModel,
-         .run = onModel([](Model& m) { m.toggleTerminal(); }),
+         .run = onModel([](Model& m) { m.presentation()->toggleTerminal(); }),
          .heard = Heard::byMonitor,
          .paletteTitle = QObject::tr("Hide or Show Terminal"),
          .liveTitle = {[](const Model* m) {
-                           return m && m->isReviewing() && m->presentation()->hidesTerminal()
+                           return m && m->reviewState().isReviewing() && m->presentation()->hidesTerminal()
                                       ? QStringLiteral("Show Terminal")
                                       : QStringLiteral("Hide Terminal");
                        },
@@ -103,11 +104,11 @@ QList<Command> CommandTables::review() {
          .title = QStringLiteral("Show History"),
          .menu = menu,
          .isEnabled = hasModel,
-         .run = onModel([](Model& m) { m.toggleHistory(); }),
+         .run = onModel([](Model& m) { m.presentation()->toggleHistory(); }),
          .heard = Heard::byMonitor,
          .paletteTitle = QObject::tr("Show or Hide History"),
          .liveTitle = {[](const Model* m) {
-                           return m && m->isReviewing() && m->presentation()->showsHistory()
+                           return m && m->reviewState().isReviewing() && m->presentation()->showsHistory()
                                       ? QStringLiteral("Hide History")
                                       : QStringLiteral("Show History");
                        },
@@ -147,21 +148,23 @@ QList<Command> CommandTables::review() {
                   inShortcuts({G::review, 70},
                               reviewChord(I::previousHunk, QStringLiteral("Previous Hunk"), 2, anyChanges(),
                                           onModel([](Model& m) { m.focusAdjacentHunk(-1); })))),
-        inPalette(360, inShortcuts(
-                           {G::review, 90, QStringLiteral("Start a note on the hunk moved to")},
-                           reviewChord(I::addNoteOnHunk, QStringLiteral("Add Note on Hunk"), 2,
-                                       modelRule(CommandInput::focusedHunk,
-                                                 [](const Model& m) { return m.focusedHunk().has_value(); }),
-                                       onModel([](Model& m) { m.addNoteOnFocusedHunk(); })))),
+        inPalette(360, inShortcuts({G::review, 90, QStringLiteral("Start a note on the hunk moved to")},
+                                   reviewChord(I::addNoteOnHunk, QStringLiteral("Add Note on Hunk"), 2,
+                                               modelRule(CommandInput::focusedHunk,
+                                                         [](const Model& m) {
+                                                             return m.reviewState().focusedHunk().has_value();
+                                                         }),
+                                               onModel([](Model& m) { m.addNoteOnFocusedHunk(); })))),
         inPalette(350, inShortcuts({G::review, 120, QStringLiteral("Find in the diff")},
                                    reviewChord(I::findInDiff, QStringLiteral("Find in Diff"), 2, always,
                                                onModel([](Model& m) { m.findInDiff(); })))),
-        inPalette(380, inShortcuts(
-                           {G::review, 110, QStringLiteral("Open the file in your editor")},
-                           reviewChord(I::openFileInEditor, QStringLiteral("Open File in Editor"), 2,
-                                       modelRule(CommandInput::focusedFile,
-                                                 [](const Model& m) { return m.focusedFile().has_value(); }),
-                                       onModel([](Model& m) { m.openFocusedFileInEditor(); })))),
+        inPalette(380, inShortcuts({G::review, 110, QStringLiteral("Open the file in your editor")},
+                                   reviewChord(I::openFileInEditor, QStringLiteral("Open File in Editor"), 2,
+                                               modelRule(CommandInput::focusedFile,
+                                                         [](const Model& m) {
+                                                             return m.reviewState().focusedFile().has_value();
+                                                         }),
+                                               onModel([](Model& m) { m.openFocusedFileInEditor(); })))),
         inPalette(
             390, inShortcuts({G::review, 100, QStringLiteral("Next or previous open note")},
                              reviewChord(I::nextOpenNote, QStringLiteral("Next Open Note"), 2, anyOpenNotes(),
@@ -176,8 +179,9 @@ QList<Command> CommandTables::review() {
          .chord = I::stageOrUnstage,
          .menu = menu,
          .group = 3,
-         .isEnabled = modelRule(CommandInput::lineSelection | stagingInputs,
-                                [](const Model& m) { return m.selectedLineCount() > 0 && stagingShown(m); }),
+         .isEnabled = modelRule(
+             CommandInput::lineSelection | stagingInputs,
+             [](const Model& m) { return m.reviewState().selectedLineCount() > 0 && stagingShown(m); }),
          .run = task(&Model::stageOrUnstageSelectedLines),
          .heard = Heard::byMonitor,
          .shortcut = {G::review, 130,
@@ -187,16 +191,17 @@ QList<Command> CommandTables::review() {
                              reviewChord(I::discardSelectedLines, QStringLiteral("Discard Selected Lines"), 3,
                                          modelRule(CommandInput::lineSelection | stagingInputs,
                                                    [](const Model& m) {
-                                                       return m.hasSelectedLines() && stagingShown(m);
+                                                       return m.reviewState().hasSelectedLines() &&
+                                                              stagingShown(m);
                                                    }),
                                          task(&Model::discardSelectedLines)))),
         {.id = I::clearSelection,
          .title = QStringLiteral("Clear Selection"),
          .menu = menu,
          .group = 3,
-         .isEnabled =
-             modelRule(CommandInput::lineSelection, [](const Model& m) { return m.selectedLineCount() > 0; }),
-         .run = onModel([](Model& m) { m.setSelection({}); }),
+         .isEnabled = modelRule(CommandInput::lineSelection,
+                                [](const Model& m) { return m.reviewState().selectedLineCount() > 0; }),
+         .run = onModel([](Model& m) { m.reviewState().setSelection({}); }),
          .paletteTitle = QObject::tr("Clear Line Selection"),
          .paletteRank = 310},
         {.id = I::foldAllFiles,
@@ -238,8 +243,8 @@ QList<Command> CommandTables::review() {
          .menu = menu,
          .group = 4,
          .isEnabled = hasModel,
-         .run = onModel([](Model& m) { m.setIgnoresWhitespace(!m.ignoresWhitespace()); }),
-         .isChecked = {[](const Model* m) { return m && m->ignoresWhitespace(); },
+         .run = onModel([](Model& m) { m.setIgnoresWhitespace(!m.reviewState().ignoresWhitespace()); }),
+         .isChecked = {[](const Model* m) { return m && m->reviewState().ignoresWhitespace(); },
                        CommandInput::ignoresWhitespace}},
         inPalette(440, inShortcuts({G::review, 150, QStringLiteral("Record a round")},
                                    reviewChord(I::recordRound, QStringLiteral("Record Round"), 5, always,
@@ -249,7 +254,7 @@ QList<Command> CommandTables::review() {
          .menu = menu,
          .group = 5,
          .isEnabled = modelRule(CommandInput::record | CommandInput::worktree,
-                                [](const Model& m) { return !m.rounds().isEmpty(); }),
+                                [](const Model& m) { return !m.reviewState().rounds().isEmpty(); }),
          .run = onModel([](Model& m) { m.askToClearRounds(); }),
          .paletteTitle = QObject::tr("Clear Rounds"),
          .paletteRank = 450},
@@ -270,8 +275,9 @@ QList<Command> CommandTables::review() {
         {.id = I::stageHunk,
          .title = QObject::tr("Stage or Unstage Hunk"),
          .chord = I::stageOrUnstage,
-         .isEnabled = modelRule(CommandInput::focusedHunk | stagingInputs,
-                                [](const Model& m) { return m.focusedHunk() && stagingShown(m); }),
+         .isEnabled =
+             modelRule(CommandInput::focusedHunk | stagingInputs,
+                       [](const Model& m) { return m.reviewState().focusedHunk() && stagingShown(m); }),
          .run = onModel([](Model& model) {
              startMainActorTask(model, [](Model& target) -> QCoro::Task<> {
                  QCoro::Task<bool> staging = target.stageFocusedHunk();
@@ -293,13 +299,14 @@ QList<Command> CommandTables::review() {
         {.id = I::resolveOpenNotes,
          .title = QObject::tr("Resolve All Open Notes"),
          .isEnabled = anyOpenNotes(),
-         .run = onModel([](Model& m) { m.resolveNotes(m.noteGroups().open); }),
+         .run = onModel([](Model& m) { m.resolveNotes(m.reviewState().noteGroups().open); }),
          .paletteRank = 420},
         {.id = I::copyOpenNotes,
          .title = QObject::tr("Copy Open Notes as Markdown"),
          .isEnabled = anyOpenNotes(),
          .run = onModel([](Model& m) {
-             QGuiApplication::clipboard()->setText(NotesMarkdown::markdown(m.noteGroups().open));
+             QGuiApplication::clipboard()->setText(
+                 NotesMarkdown::markdown(m.reviewState().noteGroups().open));
          }),
          .paletteRank = 430},
     };

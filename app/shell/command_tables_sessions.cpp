@@ -1,4 +1,5 @@
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
@@ -125,11 +126,12 @@ QList<Command> CommandTables::sessions() {
             130,
             inShortcuts(
                 {G::terminal, 40, QStringLiteral("Send the selected text to the agent, in a code block")},
-                onChord(I::sendSelectionToAgent, QStringLiteral("Send Selection to Agent"), menu, 1,
-                        // The selected text of the active session.
-                        modelRule(activeSessionInputs | CommandInput::readWhenAsked,
-                                  [](const Model& m) { return m.terminalSelection().has_value(); }),
-                        onModel([](Model& m) { m.sendSelectionToAgent(); })))),
+                onChord(
+                    I::sendSelectionToAgent, QStringLiteral("Send Selection to Agent"), menu, 1,
+                    // The selected text of the active session.
+                    modelRule(activeSessionInputs | CommandInput::readWhenAsked,
+                              [](const Model& m) { return m.reviewState().terminalSelection().has_value(); }),
+                    onModel([](Model& m) { m.sendSelectionToAgent(); })))),
         inPalette(
             50, inShortcuts({G::panes, 10, QStringLiteral("Split right")},
                             onChord(I::splitRight, QStringLiteral("Split Right"), menu, 2, anyActiveSession(),

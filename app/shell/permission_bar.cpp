@@ -2,6 +2,7 @@
 
 #include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/shell/notification_router.h"
 #include "app/ui/font.h"
@@ -36,7 +37,7 @@ PermissionBar::PermissionBar(RepositoryModel* model, QWidget* parent)
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_session) QCoro::Task<RepositoryModel*> showing = NotificationRouter::showSession(m_session->id);
     });
-    connect(model, &RepositoryModel::isReviewingChanged, this, &PermissionBar::follow);
+    connect(&model->reviewState(), &ReviewState::isReviewingChanged, this, &PermissionBar::follow);
     connect(model->presentation(), &WindowPresentation::hidesTerminalChanged, this, &PermissionBar::follow);
     connect(&RepositoryEvents::shared(), &RepositoryEvents::sessionsChanged, this,
             [this](RepositoryState* changed) {
@@ -46,8 +47,8 @@ PermissionBar::PermissionBar(RepositoryModel* model, QWidget* parent)
 }
 
 std::optional<AwaitingSession> PermissionBar::shownSession(RepositoryModel* model) {
-    if (!model->isReviewing() || !model->presentation()->hidesTerminal()) return std::nullopt;
-    const SessionAccess::Session* session = model->sessionAwaitingPermission();
+    if (!model->reviewState().isReviewing() || !model->presentation()->hidesTerminal()) return std::nullopt;
+    const SessionAccess::Session* session = model->reviewState().sessionAwaitingPermission();
     if (!session) return std::nullopt;
     return AwaitingSession{session->id(), session->kind()};
 }

@@ -5,6 +5,7 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/shell/repository_window.h"
@@ -51,7 +52,7 @@ std::optional<QString> agentStateText(const std::optional<AgentState>& state) {
 }
 
 std::optional<qint64> unreadRound(const RepositoryModel* model, const QString& worktree) {
-    const std::optional<RoundArrival> arrival = model->record().arrival(worktree);
+    const std::optional<RoundArrival> arrival = model->reviewState().record().arrival(worktree);
     if (!arrival) return std::nullopt;
     return arrival->round.number;
 }
@@ -110,7 +111,7 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
         withChord(QStringLiteral("Show the changes, or the commit history"), ActionId::toggleHistory));
     connect(m_picker, &SegmentedControl::chosen, this, [this](int index) {
         if (index == 1) {
-            m_model->showHistory();
+            m_model->presentation()->showHistory();
         } else {
             m_model->presentation()->setShowsHistory(false);
         }
@@ -160,7 +161,7 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
     add(m_push);
 
     m_terminal = new ToolbarButton(QStringLiteral("sidebar.left"), this);
-    connect(m_terminal, &QToolButton::clicked, this, [this] { m_model->toggleTerminal(); });
+    connect(m_terminal, &QToolButton::clicked, this, [this] { m_model->presentation()->toggleTerminal(); });
     add(m_terminal);
 
     m_review = new ToolbarButton(QStringLiteral("sidebar.right"), this);
@@ -168,13 +169,13 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
     connect(m_review, &QToolButton::clicked, this, &RepositoryToolbar::toggleReview);
     add(m_review);
 
-    for (auto changed : {&RepositoryModel::recordChanged, &RepositoryModel::isReviewingChanged})
-        connect(model, changed, this, &RepositoryToolbar::rebuild);
     for (auto changed : {&WorktreeState::worktreesChanged, &WorktreeState::selectedPathChanged})
         connect(&model->worktreeState(), changed, this, &RepositoryToolbar::rebuild);
     for (auto changed :
          {&BranchState::remoteNamesChanged, &BranchState::branchChanged, &BranchState::trackingChanged})
         connect(&model->branchState(), changed, this, &RepositoryToolbar::rebuild);
+    for (auto changed : {&ReviewState::recordChanged, &ReviewState::isReviewingChanged})
+        connect(&model->reviewState(), changed, this, &RepositoryToolbar::rebuild);
     connect(&model->status(), &OperationStatus::operationChanged, this, &RepositoryToolbar::rebuild);
     for (auto changed : {&WindowPresentation::showsHistoryChanged, &WindowPresentation::hidesTerminalChanged})
         connect(model->presentation(), changed, this, &RepositoryToolbar::rebuild);
@@ -204,7 +205,7 @@ QList<QWidget*> RepositoryToolbar::shownItems() const {
 }
 
 void RepositoryToolbar::rebuild() {
-    const bool reviewing = m_model->isReviewing();
+    const bool reviewing = m_model->reviewState().isReviewing();
     const bool history = m_model->presentation()->showsHistory();
     const Repository::Tracking& tracking = m_model->branchState().tracking();
     const bool diverged = m_model->branchState().hasDiverged();
@@ -263,9 +264,9 @@ void RepositoryToolbar::rebuildWorktreeMenu() {
     m_worktreeMenu->clear();
     for (const Worktree& worktree : m_model->worktreeState().worktrees()) {
         const QString title = RepositoryWindow::worktreeTitle(worktree);
-        const QString text =
-            rowText(title, agentStateText(m_model->worktreeAgentState(worktree.path)),
-                    unreadRound(m_model, worktree.path), m_model->worktreeNoteCount(worktree.path));
+        const QString text = rowText(
+            title, agentStateText(m_model->reviewState().worktreeAgentState(worktree.path)),
+            unreadRound(m_model, worktree.path), m_model->reviewState().worktreeNoteCount(worktree.path));
         QAction* row = m_worktreeMenu->addAction(literal(text));
         row->setData(worktree.path);
         if (worktree.path == selected) {
@@ -287,8 +288,8 @@ void RepositoryToolbar::rebuildWorktreeMenu() {
 }
 
 void RepositoryToolbar::toggleReview() {
-    if (m_model->isReviewing()) {
-        m_model->setIsReviewing(false);
+    if (m_model->reviewState().isReviewing()) {
+        m_model->reviewState().setIsReviewing(false);
         return;
     }
     QCoro::Task<> opening = m_model->openReview();

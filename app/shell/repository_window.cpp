@@ -5,6 +5,7 @@
 #include "app/model/preferences.h"
 #include "app/model/recent_repositories.h"
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/model/window_opener.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
@@ -79,7 +80,8 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     buildMenus();
     buildChrome();
     new KeyWindowObserver(this, model);
-    connect(model, &RepositoryModel::isReviewingChanged, this, &RepositoryWindow::updateFromModel);
+    connect(&model->reviewState(), &ReviewState::isReviewingChanged, this,
+            &RepositoryWindow::updateFromModel);
     connect(&model->historyState(), &HistoryState::bisectChanged, this, &RepositoryWindow::updateFromModel);
     for (auto changed : {&WindowPresentation::hidesTerminalChanged, &WindowPresentation::showsHistoryChanged,
                          &WindowPresentation::isFindingInDiffChanged})
@@ -139,9 +141,9 @@ QString RepositoryWindow::subtitle() const {
 }
 
 void RepositoryWindow::updateFromModel() {
-    const RepositoryWindowLayout::Columns shown =
-        RepositoryWindowLayout::columns(m_model->isReviewing(), m_model->presentation()->hidesTerminal(),
-                                        m_model->presentation()->showsHistory());
+    const RepositoryWindowLayout::Columns shown = RepositoryWindowLayout::columns(
+        m_model->reviewState().isReviewing(), m_model->presentation()->hidesTerminal(),
+        m_model->presentation()->showsHistory());
     const bool historyComing = shown.history && m_history->isHidden();
     m_sessions->setVisible(shown.sessions);
     m_history->setVisible(shown.history);

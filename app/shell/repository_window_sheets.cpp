@@ -4,6 +4,7 @@
 #include "app/model/hunk_edit.h"
 #include "app/model/operation_status.h"
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/shell/command_palette_view.h"
 #include "app/shell/window_state.h"
@@ -62,13 +63,16 @@ RepositoryWindowSheets::RepositoryWindowSheets(QWidget* window, RepositoryModel*
          [this] { this->state->setRemoving(std::nullopt); }});
     connect(state, &WindowState::removingChanged, this, [this] { follow(Kind::removeWorktree); });
     presentations.append(
-        {Kind::editHunk, [this] { return this->model->hunkEdit().has_value(); },
-         [this] { return this->model->hunkEdit() ? this->model->hunkEdit()->id() : QString(); },
-         [this]() -> QDialog* {
-             return new EditHunkSheet(this->model, *this->model->hunkEdit(), this->window);
+        {Kind::editHunk, [this] { return this->model->reviewState().hunkEdit().has_value(); },
+         [this] {
+             return this->model->reviewState().hunkEdit() ? this->model->reviewState().hunkEdit()->id()
+                                                          : QString();
          },
-         [this] { this->model->setHunkEdit(std::nullopt); }});
-    connect(model, &RepositoryModel::hunkEditChanged, this, [this] { follow(Kind::editHunk); });
+         [this]() -> QDialog* {
+             return new EditHunkSheet(this->model, *this->model->reviewState().hunkEdit(), this->window);
+         },
+         [this] { this->model->reviewState().setHunkEdit(std::nullopt); }});
+    connect(&model->reviewState(), &ReviewState::hunkEditChanged, this, [this] { follow(Kind::editHunk); });
 
     for (const Presentation& shown : std::as_const(presentations))
         follow(shown.kind);

@@ -1,6 +1,7 @@
 #include "app/shell/review_width_keeper.h"
 
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/shell/repository_window_layout.h"
 
@@ -16,7 +17,7 @@ ReviewWidthKeeper::ReviewWidthKeeper(RepositoryModel* model, QSplitter* split)
     split->installEventFilter(this);
     for (int index = 0; index < split->count(); ++index)
         split->widget(index)->installEventFilter(this);
-    connect(model, &RepositoryModel::isReviewingChanged, this, &ReviewWidthKeeper::follow);
+    connect(&model->reviewState(), &ReviewState::isReviewingChanged, this, &ReviewWidthKeeper::follow);
     for (auto changed : {&WindowPresentation::hidesTerminalChanged, &WindowPresentation::showsHistoryChanged})
         connect(model->presentation(), changed, this, &ReviewWidthKeeper::follow);
     m_hadTerminal = showsTerminal();
@@ -24,11 +25,11 @@ ReviewWidthKeeper::ReviewWidthKeeper(RepositoryModel* model, QSplitter* split)
 }
 
 bool ReviewWidthKeeper::active() const {
-    return m_model && m_model->isReviewing() && !m_model->presentation()->showsHistory();
+    return m_model && m_model->reviewState().isReviewing() && !m_model->presentation()->showsHistory();
 }
 
 bool ReviewWidthKeeper::showsTerminal() const {
-    return m_model && !(m_model->isReviewing() && m_model->presentation()->hidesTerminal());
+    return m_model && !(m_model->reviewState().isReviewing() && m_model->presentation()->hidesTerminal());
 }
 
 QList<int> ReviewWidthKeeper::shownPanes() const {

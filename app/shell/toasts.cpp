@@ -3,6 +3,7 @@
 #include "app/model/operation_status.h"
 #include "app/model/repository_model.h"
 #include "app/model/resolved_notes.h"
+#include "app/model/review_state.h"
 #include "app/ui/toast.h"
 #include "kit/git/diff_scope.h"
 #include "kit/review/discard_record.h"
@@ -143,8 +144,9 @@ Toasts::Toasts(RepositoryModel* model, QWidget* parent, Wait wait)
         stack->addLayout(kindRow);
     }
     parent->installEventFilter(this);
-    connect(model, &RepositoryModel::lastDiscardChanged, this, [this] { follow(Kind::discard); });
-    connect(model, &RepositoryModel::lastResolvedChanged, this, [this] { follow(Kind::resolved); });
+    connect(&model->reviewState(), &ReviewState::lastDiscardChanged, this, [this] { follow(Kind::discard); });
+    connect(&model->reviewState(), &ReviewState::lastResolvedChanged, this,
+            [this] { follow(Kind::resolved); });
     connect(&model->status(), &OperationStatus::noticeChanged, this, [this] { follow(Kind::notice); });
     for (Kind kind : {Kind::discard, Kind::resolved, Kind::notice})
         follow(kind);
@@ -154,7 +156,8 @@ Toasts::Toasts(RepositoryModel* model, QWidget* parent, Wait wait)
 QString Toasts::identity(Kind kind) const {
     switch (kind) {
     case Kind::discard:
-        return model->lastDiscard() ? model->lastDiscard()->id.toString() : QString();
+        return model->reviewState().lastDiscard() ? model->reviewState().lastDiscard()->id.toString()
+                                                  : QString();
     case Kind::resolved:
     case Kind::notice:
         return timerKey(kind);
@@ -164,7 +167,8 @@ QString Toasts::identity(Kind kind) const {
 
 QString Toasts::timerKey(Kind kind) const {
     if (kind == Kind::resolved)
-        return model->lastResolved() ? model->lastResolved()->id.toString() : QString();
+        return model->reviewState().lastResolved() ? model->reviewState().lastResolved()->id.toString()
+                                                   : QString();
     if (kind == Kind::notice) return model->status().notice().value_or(QString());
     return {};
 }
@@ -208,24 +212,24 @@ Toast* Toasts::make(Kind kind) {
     QPointer<RepositoryModel> owner(model);
     switch (kind) {
     case Kind::discard: {
-        const DiscardRecord record = *model->lastDiscard();
+        const DiscardRecord record = *model->reviewState().lastDiscard();
         auto* made = new Toast(discardText(record.path), this);
         QPushButton* undo = made->addButton(QStringLiteral("Undo"), true);
         connect(undo, &QPushButton::clicked, this,
                 [owner, record, undo = QPointer<QPushButton>(undo)] { undoDiscard(owner, record, undo); });
         connect(made, &Toast::dismissed, this, [owner] {
-            if (owner) owner->setLastDiscard(std::nullopt);
+            if (owner) owner->reviewState().setLastDiscard(std::nullopt);
         });
         return made;
     }
     case Kind::resolved: {
-        auto* made = new Toast(resolvedText(model->lastResolved()->notes.size()), this);
+        auto* made = new Toast(resolvedText(model->reviewState().lastResolved()->notes.size()), this);
         QPushButton* undo = made->addButton(QStringLiteral("Undo"), true);
         connect(undo, &QPushButton::clicked, this, [owner] {
             if (owner) owner->undoResolve();
         });
         connect(made, &Toast::dismissed, this, [owner] {
-            if (owner) owner->setLastResolved(std::nullopt);
+            if (owner) owner->reviewState().setLastResolved(std::nullopt);
         });
         return made;
     }
@@ -236,7 +240,7 @@ Toast* Toasts::make(Kind kind) {
             QPushButton* branch = made->addButton(QStringLiteral("Branch"), false);
             connect(branch, &QPushButton::clicked, this, [owner] {
                 if (!owner) return;
-                owner->setIsReviewing(true);
+                owner->reviewState().setIsReviewing(true);
                 owner->setScope(DiffScope::branch);
             });
         }
@@ -251,8 +255,9 @@ Toast* Toasts::make(Kind kind) {
 
 void Toasts::expire(Kind kind, const QString& key) {
     if (timers.value(kind).key == key) timers.remove(kind);
-    if (kind == Kind::resolved && model->lastResolved() && model->lastResolved()->id.toString() == key)
-        model->setLastResolved(std::nullopt);
+    if (kind == Kind::resolved && model->reviewState().lastResolved() &&
+        model->reviewState().lastResolved()->id.toString() == key)
+        model->reviewState().setLastResolved(std::nullopt);
     if (kind == Kind::notice && model->status().notice() == key) model->status().dismissNotice();
 }
 

@@ -1,5 +1,6 @@
 #include "app/views/common/file_row.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 
 #include "app/model/repository_state.h"
 #include "app/ui/font.h"
@@ -48,10 +49,10 @@ QString FileRow::name(const QString& path) {
 }
 
 FileRow::FileRow(const RepositoryState& model, const FileChanges& file)
-    : FileRow(model, file, model.fileNoteCount(file.path())) {}
+    : FileRow(model, file, model.reviewState().fileNoteCount(file.path())) {}
 
 bool FileRow::showsToggle() const {
-    return !model.showsReviewPart() && !model.ignoresWhitespace();
+    return !model.reviewState().showsReviewPart() && !model.reviewState().ignoresWhitespace();
 }
 
 QString FileRow::summary() const {
@@ -87,7 +88,7 @@ FileRow::Layout FileRow::layout(const QRectF& rect) const {
         parts.pill = QRectF(right - width, middle - height / 2, width, height);
         right -= width + spacing;
     }
-    if (model.changedSinceViewed(file)) {
+    if (model.reviewState().changedSinceViewed(file)) {
         const qreal size = 12;
         parts.mark = QRectF(right - size, middle - size / 2, size, size);
         right -= size + spacing;

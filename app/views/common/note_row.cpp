@@ -3,6 +3,7 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/font.h"
 #include "app/ui/row_hover.h"
@@ -196,8 +197,8 @@ void paint(QPainter* painter, const QRectF& rect, const ReviewNote& note, bool f
 }
 
 void click(RepositoryState& model, const ReviewNote& note) {
-    model.setFocusedFile(note.path);
-    model.setFocusedHunk(std::nullopt);
+    model.reviewState().setFocusedFile(note.path);
+    model.reviewState().setFocusedHunk(std::nullopt);
     model.presentation()->setScrollTarget(note.path);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/session_access.h"
 #include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
@@ -78,14 +79,15 @@ void SendNotesButton::setNotes(const QList<ReviewNote>& notes) {
 }
 
 void SendNotesButton::refreshTargets() {
-    m_targets->setVisible(m_model && !m_notes.isEmpty() && m_model->requestTargets().size() > 1);
+    m_targets->setVisible(m_model && !m_notes.isEmpty() &&
+                          m_model->reviewState().requestTargets().size() > 1);
     fillMenu();
 }
 
 void SendNotesButton::fillMenu() {
     m_menu->clear();
     if (!m_model) return;
-    for (SessionAccess::Session* session : m_model->requestTargets()) {
+    for (SessionAccess::Session* session : m_model->reviewState().requestTargets()) {
         QString text = itemTitle(*session);
         // A title is the terminal's; an ampersand in it is text, not a mnemonic.
         QAction* item = m_menu->addAction(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -94,7 +96,7 @@ void SendNotesButton::fillMenu() {
         connect(item, &QAction::triggered, this, [this, id] {
             if (!m_model) return;
             // The session is looked up again: the store may have dropped it while the menu was open.
-            for (SessionAccess::Session* target : m_model->requestTargets())
+            for (SessionAccess::Session* target : m_model->reviewState().requestTargets())
                 if (target->id() == id) {
                     send(target);
                     return;

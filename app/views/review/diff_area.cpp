@@ -8,6 +8,7 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/font.h"
@@ -65,22 +66,23 @@ DiffArea::DiffArea(RepositoryState* model, QWidget* parent)
         QMetaObject::invokeMethod(this, &DiffArea::followReadingPosition, Qt::QueuedConnection);
     });
 
-    for (auto changed : {&RepositoryState::recordChanged, &RepositoryState::roundViewChanged,
-                         &RepositoryState::ignoresWhitespaceChanged})
-        connect(model, changed, this, &DiffArea::scheduleRebuild);
     for (auto changed : {&WorktreeState::changesChanged, &WorktreeState::generatedFilesChanged,
                          &WorktreeState::hasLoadedChanged, &WorktreeState::selectedPathChanged})
         connect(&model->worktreeState(), changed, this, &DiffArea::scheduleRebuild);
     for (auto changed : {&HistoryState::conflictTextsChanged, &HistoryState::conflictSidesChanged})
         connect(&model->historyState(), changed, this, &DiffArea::scheduleRebuild);
+    for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
+                         &ReviewState::ignoresWhitespaceChanged})
+        connect(&model->reviewState(), changed, this, &DiffArea::scheduleRebuild);
     connect(&model->status(), &OperationStatus::errorMessageChanged, this, &DiffArea::scheduleRebuild);
     connect(model->presentation(), &WindowPresentation::collapsedFilesChanged, this,
             &DiffArea::scheduleRebuild);
-    for (auto changed : {&RepositoryState::selectionChanged, &RepositoryState::focusedHunkChanged})
-        connect(model, changed, viewport(), qOverload<>(&QWidget::update));
+    for (auto changed : {&ReviewState::selectionChanged, &ReviewState::focusedHunkChanged})
+        connect(&model->reviewState(), changed, viewport(), qOverload<>(&QWidget::update));
     connect(&model->branchState(), &BranchState::branchChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(model, &RepositoryState::draftNoteChanged, this, &DiffArea::draftChanged);
-    connect(model, &RepositoryState::syntaxChanged, this, [this] {
+    connect(model, &RepositoryState::branchChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&model->reviewState(), &ReviewState::draftNoteChanged, this, &DiffArea::draftChanged);
+    connect(&model->reviewState(), &ReviewState::syntaxChanged, this, [this] {
         forgetStyles();
         viewport()->update();
     });
@@ -372,13 +374,14 @@ void DiffArea::forgetStyles() {
 // --- what rows show ---
 
 bool DiffArea::isSelected(const Row& row, int line) const {
-    const auto entry =
-        m_model->selection().constFind(PartKey{m_built.change(row).path(), m_built.section(row).part});
-    return entry != m_model->selection().cend() && entry->contains(LineRef{row.hunk, line});
+    const auto entry = m_model->reviewState().selection().constFind(
+        PartKey{m_built.change(row).path(), m_built.section(row).part});
+    return entry != m_model->reviewState().selection().cend() && entry->contains(LineRef{row.hunk, line});
 }
 
 QSet<LineRef> DiffArea::partSelection(const Row& row) const {
-    return m_model->selection().value(PartKey{m_built.change(row).path(), m_built.section(row).part});
+    return m_model->reviewState().selection().value(
+        PartKey{m_built.change(row).path(), m_built.section(row).part});
 }
 
 QSet<LineRef> DiffArea::hunkSelection(const Row& row) const {
@@ -386,7 +389,7 @@ QSet<LineRef> DiffArea::hunkSelection(const Row& row) const {
 }
 
 bool DiffArea::hunkActionsShown(const Row& row) const {
-    const std::optional<HunkStop>& focused = m_model->focusedHunk();
+    const std::optional<HunkStop>& focused = m_model->reviewState().focusedHunk();
     if (focused && *focused == HunkStop{m_built.change(row).path(), m_built.section(row).part, row.hunk})
         return true;
     return !hunkSelection(row).isEmpty();
@@ -418,7 +421,8 @@ DiffArea::LineCache& DiffArea::lineCache(int row, bool right) const {
     LineCache cache;
     cache.styled = LineText::buildRuns(
         line, m_built.counterpart(shape, right), m_built.language(shape.file),
-        m_model->lineSyntax(m_built.change(shape).path(), m_built.section(shape).part, line), m_query);
+        m_model->reviewState().lineSyntax(m_built.change(shape).path(), m_built.section(shape).part, line),
+        m_query);
     return m_lines.emplace(cacheKey(row, right), std::move(cache)).first->second;
 }
 
@@ -520,9 +524,10 @@ void DiffArea::followReadingPosition() {
     const int file = m_built.row(first).file;
     if (file < 0 || file >= m_model->worktreeState().changes().size()) return;
     const QString path = m_model->worktreeState().changes()[file].path();
-    if (m_model->focusedFile() == path) return;
-    m_model->setFocusedFile(path);
-    if (m_model->focusedHunk() && m_model->focusedHunk()->path != path) m_model->setFocusedHunk(std::nullopt);
+    if (m_model->reviewState().focusedFile() == path) return;
+    m_model->reviewState().setFocusedFile(path);
+    if (m_model->reviewState().focusedHunk() && m_model->reviewState().focusedHunk()->path != path)
+        m_model->reviewState().setFocusedHunk(std::nullopt);
 }
 
 void DiffArea::changeEvent(QEvent* event) {
@@ -602,7 +607,8 @@ QRect DiffArea::targetRect(int row, Target target, bool right) const {
         return QRect(14, rect.bottom() - 10 - 24 + 1, width, 24);
     }
     case Target::readBranch: {
-        if (shape.kind != RowKind::emptyState || right || m_model->scope() != DiffScope::uncommitted)
+        if (shape.kind != RowKind::emptyState || right ||
+            m_model->reviewState().scope() != DiffScope::uncommitted)
             return {};
         return emptyStateParts(rect).link;
     }

@@ -1,6 +1,7 @@
 #include "app/model/operation_status.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/painted_list.h"
@@ -46,9 +47,9 @@ PaintedRows::Row DiffArea::row(int index) const {
         row.focusable = true;
         row.name = QStringList{StatusBadge::word(file), file.path(), FileRow(model, file).summary()}.join(
             QStringLiteral(", "));
-        if (model.isViewed(file)) row.name += QStringLiteral(", viewed");
+        if (model.reviewState().isViewed(file)) row.name += QStringLiteral(", viewed");
         row.expanded = !model.presentation()->collapsedFiles().contains(file.path());
-        row.selected = model.focusedFile() == file.path();
+        row.selected = model.reviewState().focusedFile() == file.path();
         break;
     }
     case RowKind::notice:
@@ -58,7 +59,8 @@ PaintedRows::Row DiffArea::row(int index) const {
         row.focusable = shown.kind != RowKind::placeholder;
         break;
     case RowKind::emptyPart:
-        row.name = DiffBody::emptyPartText(m_built.section(shown).diff, model.ignoresWhitespace());
+        row.name =
+            DiffBody::emptyPartText(m_built.section(shown).diff, model.reviewState().ignoresWhitespace());
         break;
     case RowKind::partLabel:
         row.name = m_built.section(shown).part == DiffPart::staged ? QStringLiteral("Staged")

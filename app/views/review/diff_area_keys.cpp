@@ -1,6 +1,7 @@
 #include "app/model/part_key.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/views/review/diff_area.h"
 
 namespace corvask {
@@ -24,10 +25,11 @@ void DiffArea::moveCurrentRow(int step, bool extend) {
     const Row& row = m_built.row(current);
     if (row.file < 0) return;
     const QString path = m_built.change(row).path();
-    m_model->setFocusedFile(path);
-    m_model->setFocusedHunk(row.hunk >= 0 && row.section >= 0
-                                ? std::optional<HunkStop>(HunkStop{path, m_built.section(row).part, row.hunk})
-                                : std::nullopt);
+    m_model->reviewState().setFocusedFile(path);
+    m_model->reviewState().setFocusedHunk(
+        row.hunk >= 0 && row.section >= 0
+            ? std::optional<HunkStop>(HunkStop{path, m_built.section(row).part, row.hunk})
+            : std::nullopt);
 }
 
 bool DiffArea::beginCurrentRowInView() {
@@ -45,7 +47,7 @@ void DiffArea::selectRange(int anchor, int current) {
     const Row& from = m_built.row(anchor);
     const Row& part = from.section >= 0 ? from : m_built.row(current);
     if (part.file < 0 || part.section < 0 || m_built.section(part).part == DiffPart::review) {
-        m_model->setSelection({});
+        m_model->reviewState().setSelection({});
         return;
     }
     QSet<LineRef> lines;

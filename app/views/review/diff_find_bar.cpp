@@ -2,6 +2,7 @@
 
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/font.h"
@@ -102,7 +103,7 @@ void DiffFindBar::refresh() {
     m_previous->setVisible(searching);
     m_next->setVisible(searching);
     if (!searching) return;
-    const qsizetype files = m_model->diffMatches().size();
+    const qsizetype files = m_model->reviewState().diffMatches().size();
     m_count->setText(countText(files));
     m_previous->setEnabled(files > 0);
     m_next->setEnabled(files > 0);

@@ -4,6 +4,7 @@
 #include "app/model/operation_status.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/font.h"
@@ -123,9 +124,9 @@ void DiffRows::appendFileRows(int file) {
 
     DiffBody::Facts facts;
     facts.collapsed = m_model->presentation()->collapsedFiles().contains(change.path());
-    facts.viewed = m_model->isViewed(change);
+    facts.viewed = m_model->reviewState().isViewed(change);
     facts.generated = m_model->worktreeState().generatedFiles().contains(change.path());
-    facts.showsReviewPart = m_model->showsReviewPart();
+    facts.showsReviewPart = m_model->reviewState().showsReviewPart();
     facts.wrapLines = m_layout.wrapLines;
     facts.split = m_layout.split;
     facts.collapseLines = m_layout.collapseLines;
@@ -156,7 +157,7 @@ void DiffRows::appendFileRows(int file) {
         break;
     case DiffBody::Kind::sections:
     case DiffBody::Kind::canvas:
-        entry.sections = m_model->sections(change);
+        entry.sections = m_model->reviewState().sections(change);
         if (m_layout.split) entry.splitRows.resize(entry.sections.size());
         break;
     }

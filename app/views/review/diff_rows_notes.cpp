@@ -1,6 +1,7 @@
 #include "app/model/draft_note.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/worktree_state.h"
 #include "app/views/review/diff_rows.h"
 #include "kit/review/review_record.h"
@@ -27,7 +28,7 @@ std::optional<qint64> DiffRows::anchorKey(const DiffLine& line) {
 }
 
 QString DiffRows::draftAnchorOf(const RepositoryState& model) {
-    const std::optional<DraftNote>& draft = model.draftNote();
+    const std::optional<DraftNote>& draft = model.reviewState().draftNote();
     return draft ? draft->path + QLatin1Char('\n') + QString::number(lineKey(draft->side, draft->line))
                  : QString();
 }
@@ -35,7 +36,7 @@ QString DiffRows::draftAnchorOf(const RepositoryState& model) {
 void DiffRows::readNotes() {
     // Read in place: every change to the record builds the rows again.
     const QString& worktree = m_model->worktreeState().selectedPath();
-    for (const ReviewNote& note : m_model->record().notes)
+    for (const ReviewNote& note : m_model->reviewState().record().notes)
         if (note.worktree == worktree) m_notesByPath[note.path].append(note);
     m_draftAnchor = draftAnchorOf(*m_model);
 }
@@ -64,7 +65,7 @@ QList<ReviewNote> DiffRows::anchoredNotes(int file, const DiffLine& line) const 
 }
 
 bool DiffRows::draftAnchored(int file, const DiffLine& line) const {
-    const std::optional<DraftNote>& draft = m_model->draftNote();
+    const std::optional<DraftNote>& draft = m_model->reviewState().draftNote();
     if (!draft || draft->path != m_model->worktreeState().changes()[file].path()) return false;
     const std::optional<qint64> key = anchorKey(line);
     return key && *key == lineKey(draft->side, draft->line);

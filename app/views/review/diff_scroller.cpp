@@ -1,6 +1,7 @@
 #include "app/views/review/diff_scroller.h"
 
 #include "app/model/repository_state.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/views/review/diff_area.h"
@@ -35,7 +36,7 @@ DiffScroller::DiffScroller(DiffArea* area) : QObject(area), m_area(area) {
     if (RepositoryState* model = area->model()) {
         connect(model->presentation(), &WindowPresentation::scrollTargetChanged, this,
                 &DiffScroller::takeScrollTarget);
-        connect(model, &RepositoryState::hunkTargetChanged, this, &DiffScroller::takeHunkTarget);
+        connect(&model->reviewState(), &ReviewState::hunkTargetChanged, this, &DiffScroller::takeHunkTarget);
     }
 }
 
@@ -72,9 +73,9 @@ void DiffScroller::takeScrollTarget() {
 
 void DiffScroller::takeHunkTarget() {
     RepositoryState* model = m_area->model();
-    const std::optional<HunkStop> target = model ? model->hunkTarget() : std::nullopt;
+    const std::optional<HunkStop> target = model ? model->reviewState().hunkTarget() : std::nullopt;
     if (!target) return;
-    model->setHunkTarget(std::nullopt);
+    model->reviewState().setHunkTarget(std::nullopt);
     cancel();
     if (!fileTop(target->path)) return;
     // The arrows go on from the hunk moved to; the scroll is the animation's, not the keyboard's.

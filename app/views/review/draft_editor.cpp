@@ -3,6 +3,7 @@
 #include "app/model/draft_note.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/ui/caption_label.h"
 #include "app/ui/font.h"
 #include "app/ui/key_chords.h"
@@ -90,7 +91,7 @@ DraftEditor::DraftEditor(RepositoryState* model, QWidget* parent) : QWidget(pare
     connect(m_cancel, &QPushButton::clicked, this, &DraftEditor::cancel);
     connect(m_add, &QPushButton::clicked, this, &DraftEditor::add);
     connect(m_editor, &NoteTextWell::textChanged, this, &DraftEditor::writeBody);
-    connect(model, &RepositoryState::draftNoteChanged, this, &DraftEditor::followDraft);
+    connect(&model->reviewState(), &ReviewState::draftNoteChanged, this, &DraftEditor::followDraft);
     followDraft();
 }
 
@@ -103,30 +104,30 @@ QString DraftEditor::suggestionBlock(const QString& lineText, const QString& bod
 
 void DraftEditor::followDraft() {
     if (!m_model) return;
-    const std::optional<DraftNote>& draft = m_model->draftNote();
+    const std::optional<DraftNote>& draft = m_model->reviewState().draftNote();
     m_suggest->setVisible(draft && draft->side == ReviewNote::Side::new_);
     m_editor->setText(draft ? draft->body : QString());
 }
 
 void DraftEditor::writeBody() {
-    if (!m_model || !m_model->draftNote()) return;
-    DraftNote draft = *m_model->draftNote();
+    if (!m_model || !m_model->reviewState().draftNote()) return;
+    DraftNote draft = *m_model->reviewState().draftNote();
     const QString text = m_editor->text();
     if (draft.body == text) return;
     draft.body = text;
-    m_model->setDraftNote(draft);
+    m_model->reviewState().setDraftNote(draft);
 }
 
 void DraftEditor::suggestChange() {
-    if (!m_model || !m_model->draftNote()) return;
-    DraftNote draft = *m_model->draftNote();
+    if (!m_model || !m_model->reviewState().draftNote()) return;
+    DraftNote draft = *m_model->reviewState().draftNote();
     draft.body = suggestionBlock(draft.lineText, draft.body);
-    m_model->setDraftNote(draft);
+    m_model->reviewState().setDraftNote(draft);
     m_editor->editor()->setFocus();
 }
 
 void DraftEditor::cancel() {
-    if (m_model) m_model->setDraftNote(std::nullopt);
+    if (m_model) m_model->reviewState().setDraftNote(std::nullopt);
 }
 
 void DraftEditor::add() {

@@ -2,6 +2,7 @@
 
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/flat_button.h"
@@ -85,7 +86,7 @@ bool FileHeader::folded() const {
 }
 
 bool FileHeader::viewed() const {
-    return model.isViewed(file);
+    return model.reviewState().isViewed(file);
 }
 
 bool FileHeader::showsCounts() const {
@@ -93,12 +94,16 @@ bool FileHeader::showsCounts() const {
 }
 
 bool FileHeader::showsStage() const {
-    if (model.showsReviewPart() || model.ignoresWhitespace() || file.isConflicted()) return false;
+    if (model.reviewState().showsReviewPart() || model.reviewState().ignoresWhitespace() ||
+        file.isConflicted())
+        return false;
     return file.unstaged || file.isUntracked;
 }
 
 bool FileHeader::showsUnstage() const {
-    if (model.showsReviewPart() || model.ignoresWhitespace() || file.isConflicted()) return false;
+    if (model.reviewState().showsReviewPart() || model.reviewState().ignoresWhitespace() ||
+        file.isConflicted())
+        return false;
     return file.staged.has_value();
 }
 
@@ -171,7 +176,7 @@ FileHeader::Layout FileHeader::layout(const QRectF& rect, bool actionsShown) con
         removedWidth = TabularDigits::width(digits, removedText(counts));
         tail += spacing + addedWidth + 4 + removedWidth;
     }
-    const bool changed = model.changedSinceViewed(file);
+    const bool changed = model.reviewState().changedSinceViewed(file);
     const QFontMetricsF small(captionWeighted(QFont::DemiBold, TextStyle::caption2));
     const qreal changedWidth = changed ? small.horizontalAdvance(changedText) + 12 : 0;
     if (changed) tail += spacing + changedWidth;
@@ -304,7 +309,7 @@ void FileHeader::act(RepositoryState* model, const FileChanges& file, Control co
         model->reviewOperations().openInEditor(fileUrl(*model, file.path()), editorLine(file));
         break;
     case Control::viewed:
-        model->reviewOperations().setViewed({file}, !model->isViewed(file));
+        model->reviewOperations().setViewed({file}, !model->reviewState().isViewed(file));
         break;
     case Control::none:
         break;

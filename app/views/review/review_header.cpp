@@ -4,6 +4,7 @@
 #include "app/model/history_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/round_view.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
@@ -106,15 +107,15 @@ ReviewHeader::ReviewHeader(RepositoryState* model, QWidget* parent) : QWidget(pa
         if (m_model) m_model->reviewOperations().openReview();
     });
 
-    for (auto changed : {&RepositoryState::recordChanged, &RepositoryState::ignoresWhitespaceChanged,
-                         &RepositoryState::roundViewChanged})
-        connect(model, changed, this, &ReviewHeader::follow);
     for (auto changed : {&WorktreeState::selectedPathChanged, &WorktreeState::isLoadingChanged,
                          &WorktreeState::changesChanged})
         connect(&model->worktreeState(), changed, this, &ReviewHeader::follow);
     connect(&model->branchState(), &BranchState::defaultBaseChanged, this, &ReviewHeader::follow);
     for (auto changed : {&HistoryState::pendingOperationChanged, &HistoryState::rebaseProgressChanged})
         connect(&model->historyState(), changed, this, &ReviewHeader::follow);
+    for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
+                         &ReviewState::ignoresWhitespaceChanged})
+        connect(&model->reviewState(), changed, this, &ReviewHeader::follow);
     connect(model->presentation(), &WindowPresentation::confirmsClearRoundsChanged, this,
             &ReviewHeader::confirmClear);
     follow();
@@ -164,7 +165,7 @@ QMenu* ReviewHeader::compareMenu(QWidget* parent) {
             if (owner) owner->reviewOperations().setScope(scope);
         });
         action->setCheckable(true);
-        action->setChecked(m_model->scope() == scope);
+        action->setChecked(m_model->reviewState().scope() == scope);
         picker->addAction(action);
     }
     menu->addSeparator();
@@ -172,8 +173,8 @@ QMenu* ReviewHeader::compareMenu(QWidget* parent) {
         if (owner) owner->reviewOperations().setIgnoresWhitespace(checked);
     });
     hide->setCheckable(true);
-    hide->setChecked(m_model->ignoresWhitespace());
-    if (m_model->scope() == DiffScope::branch) {
+    hide->setChecked(m_model->reviewState().ignoresWhitespace());
+    if (m_model->reviewState().scope() == DiffScope::branch) {
         QMenu* bases = menu->addMenu(QStringLiteral("Base Branch"));
         for (const QString& name : m_model->branchState().branches())
             bases->addAction(literalTitle(name), menu, [owner, name] {
@@ -191,7 +192,7 @@ QMenu* ReviewHeader::roundsMenu(QWidget* parent) {
     menu->addAction(QStringLiteral("All Changes"), menu, [owner] {
         if (owner) owner->reviewOperations().setRoundView(RoundView::all());
     });
-    const QList<Round> rounds = m_model->rounds();
+    const QList<Round> rounds = m_model->reviewState().rounds();
     if (rounds.isEmpty())
         menu->addAction(QStringLiteral("A round is recorded each time an agent finishes"))->setEnabled(false);
     for (auto round = rounds.crbegin(); round != rounds.crend(); ++round)
@@ -211,16 +212,16 @@ QMenu* ReviewHeader::roundsMenu(QWidget* parent) {
 
 void ReviewHeader::follow() {
     if (!m_model) return;
-    m_compare->setText(compareLabel(m_model->scope(), m_model->base()));
+    m_compare->setText(compareLabel(m_model->reviewState().scope(), m_model->reviewState().base()));
     m_compare->setAccessibleName(m_compare->text());
     m_compare->updateGeometry();
-    m_roundsLabel->setText(roundLabel(m_model->roundView()));
+    m_roundsLabel->setText(roundLabel(m_model->reviewState().roundView()));
     m_roundsLabel->setAccessibleName(m_roundsLabel->text());
-    m_roundsLabel->setInk(m_model->roundView().isAll() ? Color::inkSecondary : Color::ink);
+    m_roundsLabel->setInk(m_model->reviewState().roundView().isAll() ? Color::inkSecondary : Color::ink);
     m_roundsLabel->updateGeometry();
-    m_whitespace->setVisible(m_model->ignoresWhitespace());
+    m_whitespace->setVisible(m_model->reviewState().ignoresWhitespace());
     const std::optional<RoundArrival> arrived =
-        m_model->record().arrival(m_model->worktreeState().selectedPath());
+        m_model->reviewState().record().arrival(m_model->worktreeState().selectedPath());
     m_arrival->setVisible(arrived.has_value());
     if (arrived) {
         m_arrival->setText(QStringLiteral("R") + QString::number(arrived->round.number) +
@@ -234,7 +235,7 @@ void ReviewHeader::follow() {
     m_spinnerBox->setVisible(m_model->worktreeState().isLoading());
     int viewed = 0;
     for (const FileChanges& file : m_model->worktreeState().changes())
-        if (m_model->isViewed(file)) ++viewed;
+        if (m_model->reviewState().isViewed(file)) ++viewed;
     m_progress->setCounts(viewed, int(m_model->worktreeState().changes().size()));
     arrange();
 }
@@ -313,7 +314,8 @@ void ReviewHeader::confirmClear() {
         *box, QStringLiteral("Clear the rounds of this worktree?"),
         QStringLiteral(
             "The diff goes back to all changes, and the next round is R1. This cannot be undone."));
-    QPushButton* clear = box->addButton(clearTitle(m_model->rounds().size()), QMessageBox::DestructiveRole);
+    QPushButton* clear =
+        box->addButton(clearTitle(m_model->reviewState().rounds().size()), QMessageBox::DestructiveRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Cancel);
     QPointer<RepositoryState> owner = m_model;

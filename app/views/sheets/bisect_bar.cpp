@@ -4,7 +4,7 @@
 #include "app/model/history_operations.h"
 #include "app/model/history_state.h"
 #include "app/model/repository_state.h"
-#include "app/model/review_operations.h"
+#include "app/model/window_presentation.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "app/ui/token_label.h"
@@ -76,7 +76,7 @@ BisectBar::BisectBar(RepositoryState& model, QWidget* parent)
     show->setObjectName(QStringLiteral("Show"));
     connect(show, &QPushButton::clicked, this, [this] {
         if (!found()) return;
-        m_model.reviewOperations().showHistory();
+        m_model.presentation()->showHistory();
         QCoro::Task<> showing = showFirstBad(&m_model, *m_status->firstBad);
     });
     QPushButton* stopFound = barButton(tr("Stop Bisect"), {});

@@ -3,6 +3,7 @@
 #include "app/model/branch_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/worktree_state.h"
 
 namespace corvask::SheetTexts {
@@ -42,7 +43,7 @@ QString upstream(const BranchState& branches) {
 }
 
 bool agentAtWork(RepositoryState& model) {
-    return model.worktreeAgentState(model.worktreeState().selectedPath()).has_value();
+    return model.reviewState().worktreeAgentState(model.worktreeState().selectedPath()).has_value();
 }
 
 QString agentWarning() {

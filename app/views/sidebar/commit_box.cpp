@@ -5,6 +5,7 @@
 #include "app/model/history_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/font.h"
@@ -127,17 +128,17 @@ CommitBox::CommitBox(RepositoryState* model, QWidget* parent) : QWidget(parent),
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         fitEditor();
         if (m_updating) return;
-        m_model->setCommitMessage(m_editor->toPlainText());
+        m_model->reviewState().setCommitMessage(m_editor->toPlainText());
     });
     connect(m_amendCheck, &QCheckBox::toggled, this, [this](bool on) {
-        if (!m_updating) m_model->setAmend(on);
+        if (!m_updating) m_model->reviewState().setAmend(on);
     });
-    for (auto changed : {&RepositoryState::commitMessageChanged, &RepositoryState::recordChanged})
-        connect(model, changed, this, &CommitBox::refresh);
     connect(&model->worktreeState(), &WorktreeState::changesChanged, this, &CommitBox::refresh);
     connect(&model->branchState(), &BranchState::stashCountChanged, this, &CommitBox::refresh);
     connect(&model->historyState(), &HistoryState::canUndoLastCommitChanged, this, &CommitBox::refresh);
-    connect(model, &RepositoryState::amendChanged, this, [this] {
+    for (auto changed : {&ReviewState::commitMessageChanged, &ReviewState::recordChanged})
+        connect(&model->reviewState(), changed, this, &CommitBox::refresh);
+    connect(&model->reviewState(), &ReviewState::amendChanged, this, [this] {
         refresh();
         // A changed switch fills an empty message with the last commit's, for editing.
         m_model->reviewOperations().loadAmendMessage();
@@ -159,7 +160,7 @@ void CommitBox::fitEditor() {
 }
 
 bool CommitBox::isExpanded() const {
-    return m_opened || m_model->amend() || !m_model->commitMessage().isEmpty();
+    return m_opened || m_model->reviewState().amend() || !m_model->reviewState().commitMessage().isEmpty();
 }
 
 qsizetype CommitBox::stagedCount() const {
@@ -169,8 +170,8 @@ qsizetype CommitBox::stagedCount() const {
 }
 
 bool CommitBox::canCommit() const {
-    return !m_model->commitMessage().trimmed().isEmpty() &&
-           (m_model->worktreeState().hasStagedChanges() || m_model->amend());
+    return !m_model->reviewState().commitMessage().trimmed().isEmpty() &&
+           (m_model->worktreeState().hasStagedChanges() || m_model->reviewState().amend());
 }
 
 QString CommitBox::stagedSummary() const {
@@ -183,26 +184,27 @@ QString CommitBox::stagedSummary() const {
 }
 
 QString CommitBox::placeholderText() const {
-    return m_model->amend() ? QStringLiteral("Amend message") : QStringLiteral("Commit message");
+    return m_model->reviewState().amend() ? QStringLiteral("Amend message")
+                                          : QStringLiteral("Commit message");
 }
 
 void CommitBox::refresh() {
     m_updating = true;
     const bool expanded = isExpanded();
     m_messageArea->setVisible(expanded);
-    if (m_editor->toPlainText() != m_model->commitMessage()) {
+    if (m_editor->toPlainText() != m_model->reviewState().commitMessage()) {
         // Keep the caret where it was when the text comes back as typed.
-        m_editor->setPlainText(m_model->commitMessage());
+        m_editor->setPlainText(m_model->reviewState().commitMessage());
         m_editor->moveCursor(QTextCursor::End);
     }
     m_placeholder->setText(placeholderText());
-    m_placeholder->setVisible(m_model->commitMessage().isEmpty());
+    m_placeholder->setVisible(m_model->reviewState().commitMessage().isEmpty());
     QPalette placeholderPalette = m_placeholder->palette();
     placeholderPalette.setColor(QPalette::WindowText, Tokens::color(Color::inkTertiary, this));
     m_placeholder->setPalette(placeholderPalette);
 
     m_amendCheck->setVisible(expanded);
-    m_amendCheck->setChecked(m_model->amend());
+    m_amendCheck->setChecked(m_model->reviewState().amend());
     m_summary->setVisible(!expanded);
     m_summary->setText(stagedSummary());
     QPalette summaryPalette = m_summary->palette();
@@ -214,7 +216,8 @@ void CommitBox::refresh() {
 
     m_commitButton->setProminent(expanded);
     if (expanded) {
-        m_commitButton->setText(m_model->amend() ? QStringLiteral("Amend") : QStringLiteral("Commit"));
+        m_commitButton->setText(m_model->reviewState().amend() ? QStringLiteral("Amend")
+                                                               : QStringLiteral("Commit"));
         m_commitButton->setEnabled(canCommit());
         m_commitButton->setToolTip(KeyChords::text(ActionId::commit));
     } else {
@@ -236,13 +239,13 @@ QMenu* CommitBox::moreMenu() {
 void CommitBox::updateMenu() {
     m_menu->clear();
     QPointer<RepositoryState> target = m_model;
-    const bool hasMessage = !m_model->commitMessage().trimmed().isEmpty();
+    const bool hasMessage = !m_model->reviewState().commitMessage().trimmed().isEmpty();
     QAction* push = m_menu->addAction(QStringLiteral("Commit and Push"), this, [target] {
         if (target) target->reviewOperations().commitAndPush();
     });
-    push->setEnabled(!m_model->amend() && hasMessage && m_model->worktreeState().hasStagedChanges());
+    push->setEnabled(!m_model->reviewState().amend() && hasMessage && m_model->worktreeState().hasStagedChanges());
     m_menu->addAction(QStringLiteral("Amend Last Commit\u2026"), this, [this] {
-        m_model->setAmend(true);
+        m_model->reviewState().setAmend(true);
         m_editor->setFocus();
     });
     QAction* undo = m_menu->addAction(QStringLiteral("Undo Last Commit"), this, [target] {
@@ -256,7 +259,7 @@ void CommitBox::updateMenu() {
     QAction* stash = m_menu->addAction(QStringLiteral("Stash Changes\u2026"), this, [target] {
         if (target) target->presentation()->setAsksToStash(true);
     });
-    stash->setEnabled(m_model->scope() == DiffScope::uncommitted &&
+    stash->setEnabled(m_model->reviewState().scope() == DiffScope::uncommitted &&
                       !m_model->worktreeState().changes().isEmpty());
     const qint64 stashes = m_model->branchState().stashCount();
     QAction* pop =
@@ -311,7 +314,7 @@ bool CommitBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape) {
-            if (!m_model->commitMessage().isEmpty() || m_model->amend()) {
+            if (!m_model->reviewState().commitMessage().isEmpty() || m_model->reviewState().amend()) {
                 key->ignore();
                 return false;
             }

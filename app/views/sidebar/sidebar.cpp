@@ -6,6 +6,7 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/round_view.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
@@ -62,19 +63,19 @@ Sidebar::Sidebar(RepositoryState* model, QWidget* parent) : QWidget(parent), m_m
     m_commitBox = new CommitBox(model, this);
     column->addWidget(m_commitBox);
 
-    for (auto changed : {&RepositoryState::recordChanged, &RepositoryState::roundViewChanged,
-                         &RepositoryState::ignoresWhitespaceChanged})
-        connect(model, changed, m_list, &SidebarList::scheduleRebuild);
     connect(&model->historyState(), &HistoryState::commitsChanged, m_list, &SidebarList::scheduleRebuild);
     for (auto changed : {&WorktreeState::changesChanged, &WorktreeState::hasLoadedChanged,
                          &WorktreeState::selectedPathChanged, &WorktreeState::changesAreCurrentChanged})
         connect(&model->worktreeState(), changed, m_list, &SidebarList::scheduleRebuild);
-    for (auto changed : {&RepositoryState::recordChanged, &RepositoryState::roundViewChanged,
-                         &RepositoryState::ignoresWhitespaceChanged})
-        connect(model, changed, this, &Sidebar::updateCommitBox);
+    for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
+                         &ReviewState::ignoresWhitespaceChanged})
+        connect(&model->reviewState(), changed, m_list, &SidebarList::scheduleRebuild);
+    for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
+                         &ReviewState::ignoresWhitespaceChanged})
+        connect(&model->reviewState(), changed, this, &Sidebar::updateCommitBox);
     connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this, &Sidebar::updateCommitBox);
-    for (auto changed : {&RepositoryState::focusedFileChanged, &RepositoryState::focusedNoteChanged})
-        connect(model, changed, m_list->viewport(), qOverload<>(&QWidget::update));
+    for (auto changed : {&ReviewState::focusedFileChanged, &ReviewState::focusedNoteChanged})
+        connect(&model->reviewState(), changed, m_list->viewport(), qOverload<>(&QWidget::update));
     m_list->rebuild();
     updateCommitBox();
 }
@@ -144,7 +145,7 @@ void Sidebar::updateCommitBox() {
 }
 
 bool Sidebar::showsCommitBox() const {
-    return !m_model->showsReviewPart() && !m_model->ignoresWhitespace();
+    return !m_model->reviewState().showsReviewPart() && !m_model->reviewState().ignoresWhitespace();
 }
 
 void Sidebar::splitVisible(QList<FileChanges>& toReview, QList<FileChanges>& viewed) const {
@@ -160,7 +161,7 @@ void Sidebar::splitVisible(QList<FileChanges>& toReview, QList<FileChanges>& vie
     }
     for (const FileChanges& file : changes) {
         if (!needle.isEmpty() && !file.path().contains(needle, Qt::CaseInsensitive)) continue;
-        (m_model->isViewed(file) ? viewed : toReview).append(file);
+        (m_model->reviewState().isViewed(file) ? viewed : toReview).append(file);
     }
 }
 
@@ -191,7 +192,7 @@ QList<FileChanges> Sidebar::viewedFiles() const {
 std::optional<QString> Sidebar::emptyText() const {
     if (!m_model->worktreeState().changes().isEmpty() || !m_model->worktreeState().hasLoaded())
         return std::nullopt;
-    switch (m_model->scope()) {
+    switch (m_model->reviewState().scope()) {
     case DiffScope::uncommitted:
         return QStringLiteral("No uncommitted changes.");
     case DiffScope::staged:
@@ -249,8 +250,8 @@ QList<SectionAction> Sidebar::discardActions(qsizetype count) {
 
 void Sidebar::focusFile(const QString& path) {
     m_list->setFocus(Qt::MouseFocusReason);
-    m_model->setFocusedFile(path);
-    m_model->setFocusedHunk(std::nullopt);
+    m_model->reviewState().setFocusedFile(path);
+    m_model->reviewState().setFocusedHunk(std::nullopt);
     m_model->presentation()->setScrollTarget(path);
 }
 
@@ -265,10 +266,11 @@ bool Sidebar::moveFocus(int step) {
     QStringList paths;
     for (const FileChanges& file : toReview + viewed)
         paths.append(file.path());
-    const std::optional<QString> path = FileNavigation::path(m_model->focusedFile(), step, paths);
+    const std::optional<QString> path =
+        FileNavigation::path(m_model->reviewState().focusedFile(), step, paths);
     if (!path) return false;
-    m_model->setFocusedFile(*path);
-    m_model->setFocusedHunk(std::nullopt);
+    m_model->reviewState().setFocusedFile(*path);
+    m_model->reviewState().setFocusedHunk(std::nullopt);
     m_model->presentation()->setScrollTarget(*path);
     m_list->scrollToFile(*path);
     return true;
@@ -328,7 +330,7 @@ void Sidebar::confirmDeleteNotes() {
 
 void Sidebar::forgetDiscards() {
     m_forgettingDiscards = true;
-    const qsizetype count = m_model->discards().size();
+    const qsizetype count = m_model->reviewState().discards().size();
     const QString title = count == 1 ? QStringLiteral("Forget 1 discarded change?")
                                      : QStringLiteral("Forget %1 discarded changes?").arg(count);
     confirm(

@@ -3,6 +3,7 @@
 #include "app/model/history_state.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/round_view.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/font.h"
@@ -62,7 +63,8 @@ SidebarList::SidebarList(Sidebar* sidebar) : PaintedListView(sidebar), m_sidebar
     // The last row's gap is part of the bottom inset.
     setContentMargins(QMargins(inset, inset, inset, inset - gap));
     setRowSpacing(gap);
-    connect(sidebar->model(), &RepositoryState::focusedFileChanged, this, &SidebarList::followFocusedFile);
+    connect(&sidebar->model()->reviewState(), &ReviewState::focusedFileChanged, this,
+            &SidebarList::followFocusedFile);
 
     m_filterField = new QLineEdit(viewport());
     m_filterField->setObjectName(QStringLiteral("sidebarFilter"));
@@ -176,7 +178,7 @@ void SidebarList::rebuild() {
             append(Kind::commit, callout + 2 * rowPaddingY, i);
     }
 
-    const NoteGroups groups = model->noteGroups();
+    const NoteGroups groups = model->reviewState().noteGroups();
     const qreal noteHeight = NoteRow::height();
     QList<ReviewNote> unsent;
     if (!groups.open.isEmpty()) {
@@ -209,7 +211,7 @@ void SidebarList::rebuild() {
             }
     }
 
-    const QList<DiscardRecord> discards = model->discards();
+    const QList<DiscardRecord> discards = model->reviewState().discards();
     if (!discards.isEmpty()) {
         m_headers.append(Sidebar::sectionHeader(QStringLiteral("Discarded"), discards.size(), std::nullopt,
                                                 m_sidebar->discardActions(discards.size())));
@@ -350,15 +352,15 @@ void SidebarList::paintRow(QPainter& painter, int index, const QRect&) {
         break;
     case Kind::file: {
         const FileChanges& file = m_files.at(item.index);
-        RowHover::paint(&painter, rect, model->focusedFile() == file.path(), isHovered, this);
+        RowHover::paint(&painter, rect, model->reviewState().focusedFile() == file.path(), isHovered, this);
         FileRow(*model, file, m_noteCounts.value(file.path()))
             .paint(&painter, rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY), this);
         break;
     }
     case Kind::commit: {
         const CommitSummary& commit = m_commits[item.index];
-        RowHover::paint(&painter, rect, model->roundView() == RoundView::sinceCommit(commit), isHovered,
-                        this);
+        RowHover::paint(&painter, rect, model->reviewState().roundView() == RoundView::sinceCommit(commit),
+                        isHovered, this);
         const QRectF inner = rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY);
         QFont hash = Font::codeSmall();
         painter.setFont(hash);
@@ -384,7 +386,7 @@ void SidebarList::paintRow(QPainter& painter, int index, const QRect&) {
     }
     case Kind::note:
         NoteRow::paint(&painter, rect, m_notes.at(item.index),
-                       model->focusedNote() == m_notes.at(item.index).id, isHovered, this);
+                       model->reviewState().focusedNote() == m_notes.at(item.index).id, isHovered, this);
         break;
     case Kind::discard: {
         const DiscardRecord& record = m_discards[item.index];

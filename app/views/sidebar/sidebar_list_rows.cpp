@@ -1,5 +1,6 @@
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/round_view.h"
 #include "app/ui/minute_ticker.h"
 #include "app/views/common/file_row.h"
@@ -59,14 +60,15 @@ PaintedRows::Row SidebarList::row(int index) const {
         const FileChanges& file = m_files.at(item.index);
         const qsizetype notes = m_noteCounts.value(file.path());
         const FileRow shown(model, file, notes);
+        const ReviewState& review = model.reviewState();
         row.name = joined({StatusBadge::word(file), file.path(), shown.summary(),
-                           model.changedSinceViewed(file) ? QStringLiteral("changed since viewed")
-                           : model.isViewed(file)         ? QStringLiteral("viewed")
-                                                          : QString(),
+                           review.changedSinceViewed(file) ? QStringLiteral("changed since viewed")
+                           : review.isViewed(file)         ? QStringLiteral("viewed")
+                                                           : QString(),
                            notes == 1  ? QStringLiteral("1 open note")
                            : notes > 1 ? QStringLiteral("%1 open notes").arg(notes)
                                        : QString()});
-        row.selected = model.focusedFile() == file.path();
+        row.selected = review.focusedFile() == file.path();
         row.level = 1;
         break;
     }
@@ -76,7 +78,7 @@ PaintedRows::Row SidebarList::row(int index) const {
                            commit.date.isValid()
                                ? RelativeTime::string(commit.date, MinuteTicker::shared().now(), QLocale())
                                : QString()});
-        row.selected = model.roundView() == RoundView::sinceCommit(commit);
+        row.selected = model.reviewState().roundView() == RoundView::sinceCommit(commit);
         row.level = 1;
         break;
     }
@@ -84,7 +86,7 @@ PaintedRows::Row SidebarList::row(int index) const {
         const ReviewNote& note = m_notes.at(item.index);
         row.name =
             joined({ReviewNote::title(note.status), NoteRow::location(note), NoteRow::bodyText(note.body)});
-        row.selected = model.focusedNote() == note.id;
+        row.selected = model.reviewState().focusedNote() == note.id;
         row.level = 1;
         break;
     }
@@ -130,7 +132,7 @@ bool SidebarList::activateRow(int index) {
 }
 
 void SidebarList::followFocusedFile() {
-    const std::optional<QString>& path = m_sidebar->model()->focusedFile();
+    const std::optional<QString>& path = m_sidebar->model()->reviewState().focusedFile();
     const int focused = painted().focusRow();
     if (!path) {
         if (focused >= 0 && m_items[size_t(focused)].kind == Kind::file) painted().setFocusRow(-1);

@@ -2,6 +2,7 @@
 #include "app/model/history_operations.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/worktree_state.h"
 #include "app/platform/file_manager.h"
 #include "app/views/sidebar/copy_text.h"
@@ -28,11 +29,12 @@ QMenu* Sidebar::fileMenu(const FileChanges& file, QWidget* parent) {
     QPointer<RepositoryState> model = m_model;
     const QString path = file.path();
 
-    const bool viewed = m_model->isViewed(file);
+    const bool viewed = m_model->reviewState().isViewed(file);
     menu->addAction(viewed ? QStringLiteral("Mark as Not Viewed") : QStringLiteral("Mark as Viewed"),
                     [model, file] {
                         // Asked again: the mark may have changed since the menu was built.
-                        if (model) model->reviewOperations().setViewed({file}, !model->isViewed(file));
+                        if (model)
+                            model->reviewOperations().setViewed({file}, !model->reviewState().isViewed(file));
                     });
     menu->addAction(QStringLiteral("Open in Editor"), [model, path] {
         if (model) model->reviewOperations().openInEditor(fileURL(*model, path), std::nullopt);
@@ -49,7 +51,7 @@ QMenu* Sidebar::fileMenu(const FileChanges& file, QWidget* parent) {
                                   if (model) model->historyOperations().ignore(pattern);
                               });
     }
-    const QList<DiffSection> sections = m_model->sections(file);
+    const QList<DiffSection> sections = m_model->reviewState().sections(file);
     QAction* copyDiff = menu->addAction(QStringLiteral("Copy Diff"), [sections] {
         QString patch;
         for (const DiffSection& section : sections)
@@ -64,7 +66,7 @@ QMenu* Sidebar::fileMenu(const FileChanges& file, QWidget* parent) {
         if (model) FileManager::showItem(fileURL(*model, path));
     });
 
-    if (m_model->showsReviewPart() || m_model->ignoresWhitespace()) return menu;
+    if (m_model->reviewState().showsReviewPart() || m_model->reviewState().ignoresWhitespace()) return menu;
     menu->addSeparator();
     if (file.unstaged || file.isUntracked)
         menu->addAction(QStringLiteral("Stage File"), [model, file] {

@@ -1,4 +1,5 @@
 #include "app/model/preferences.h"
+#include "app/model/review_state.h"
 #include "app/platform/external_editor.h"
 #include "app/platform/workspace.h"
 #include "kit/git/diff_hunk.h"
@@ -55,7 +56,7 @@ class EditorEnvironmentTest : public QObject {
         diff.hunks = {hunk};
         WorktreeStateWriter::setChanges(model->worktreeState(),
                                         {FileChanges(QStringLiteral("a.txt"), std::nullopt, diff)});
-        model->setFocusedFile(QStringLiteral("a.txt"));
+        model->reviewState().setFocusedFile(QStringLiteral("a.txt"));
 
         model->openFocusedFileInEditor();
         QVERIFY(!ShellEnvironment::isReady());

@@ -1,5 +1,6 @@
 #include "app/model/commit_selection.h"
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "kit/history/commit.h"
@@ -61,7 +62,7 @@ class RepositoryModelAgentSessionsTest : public QObject {
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("changed\n"));
         QVERIFY(labels.shown.isEmpty());
         QCOMPARE(loads.count, 0);
-        QVERIFY(model->record().discards.isEmpty());
+        QVERIFY(model->reviewState().record().discards.isEmpty());
 
         model->askAgentToApplyCommits(CommitOperation::revert, CommitSelection::one(merge), QStringList());
         QCOMPARE(agent->pending(),
@@ -78,7 +79,7 @@ class RepositoryModelAgentSessionsTest : public QObject {
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(labels.shown, QStringList{QStringLiteral("Discard")});
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("a\n"));
-        QCOMPARE(model->record().discards.size(), 1);
+        QCOMPARE(model->reviewState().record().discards.size(), 1);
 
         agent->stop();
         settle(*model);

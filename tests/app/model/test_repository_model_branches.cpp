@@ -1,6 +1,7 @@
 #include "app/model/branch_state.h"
 #include "app/model/history_model.h"
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/platform/workspace.h"
 #include "kit/history/branch_ref.h"
@@ -307,14 +308,14 @@ class RepositoryModelBranchesTest : public QObject {
         run(model->merge(QStringLiteral("topic"), MergeStyle::squash));
         QCOMPARE(model->status().notice(),
                  QStringLiteral("topic is staged as one change. Read it, then commit."));
-        QCOMPARE(model->commitMessage(), QStringLiteral("Squash topic"));
-        QVERIFY(model->isReviewing());
-        QCOMPARE(model->scope(), DiffScope::uncommitted);
+        QCOMPARE(model->reviewState().commitMessage(), QStringLiteral("Squash topic"));
+        QVERIFY(model->reviewState().isReviewing());
+        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
         QVERIFY(model->worktreeState().hasStagedChanges());
         synced.repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
-        model->setCommitMessage(QStringLiteral("mine"));
+        model->reviewState().setCommitMessage(QStringLiteral("mine"));
         run(model->merge(QStringLiteral("topic"), MergeStyle::squash));
-        QCOMPARE(model->commitMessage(), QStringLiteral("mine"));
+        QCOMPARE(model->reviewState().commitMessage(), QStringLiteral("mine"));
         synced.repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
 
         run(model->merge(QStringLiteral("topic"), MergeStyle::noFastForward));
@@ -342,7 +343,7 @@ class RepositoryModelBranchesTest : public QObject {
         QCOMPARE(model->status().notice(),
                  QStringLiteral("The merge stopped at conflicts. Resolve them, or ask an agent, "
                                 "then commit. Abort Merge puts things back."));
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
         QCOMPARE(model->worktreeState().conflictCount(), 1);
         QCOMPARE(model->status().operation(), std::nullopt);
@@ -353,7 +354,7 @@ class RepositoryModelBranchesTest : public QObject {
         QCOMPARE(model->status().notice(),
                  QStringLiteral("The squash stopped at conflicts. Resolve them, then commit. "
                                 "Discard the changes to give up."));
-        QCOMPARE(model->commitMessage(), QStringLiteral("Squash topic"));
+        QCOMPARE(model->reviewState().commitMessage(), QStringLiteral("Squash topic"));
         settle(*model);
     }
 

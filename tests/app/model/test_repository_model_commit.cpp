@@ -1,9 +1,11 @@
 #include "app/model/branch_state.h"
 #include "app/model/history_state.h"
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/review_state_writer.h"
 
 #include "kit/review/review_note.h"
 #include "kit/review/review_record.h"
@@ -38,16 +40,16 @@ class RepositoryModelCommitTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
 
-        model->setCommitMessage(QStringLiteral(" \n \n"));
+        model->reviewState().setCommitMessage(QStringLiteral(" \n \n"));
         QSignalSpy operations(&model->status(), &OperationStatus::operationChanged);
         QVERIFY(!run(model->commit()));
         run(model->commitAndPush());
         QCOMPARE(operations.count(), 0);
 
-        model->setCommitMessage(QStringLiteral("  Subject\n\nBody line\n"));
+        model->reviewState().setCommitMessage(QStringLiteral("  Subject\n\nBody line\n"));
         QVERIFY(run(model->commit()));
         QCOMPARE(model->status().notice(), notice);
-        QCOMPARE(model->commitMessage(), QString());
+        QCOMPARE(model->reviewState().commitMessage(), QString());
         QCOMPARE(repo.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B")}),
                  QStringLiteral("Subject\n\nBody line\n\n"));
         QVERIFY(!model->worktreeState().hasStagedChanges());
@@ -62,22 +64,22 @@ class RepositoryModelCommitTest : public QObject {
         run(model->start());
 
         // Nothing staged: the text and the switch stay for another try.
-        model->setCommitMessage(QStringLiteral("Third"));
+        model->reviewState().setCommitMessage(QStringLiteral("Third"));
         QVERIFY(!run(model->commit()));
         QVERIFY(
             model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Commit failed")));
-        QCOMPARE(model->commitMessage(), QStringLiteral("Third"));
+        QCOMPARE(model->reviewState().commitMessage(), QStringLiteral("Third"));
 
-        model->setCommitMessage(QString());
-        model->setAmend(true);
+        model->reviewState().setCommitMessage(QString());
+        model->reviewState().setAmend(true);
         run(model->loadAmendMessage());
-        QCOMPARE(model->commitMessage(), QStringLiteral("Second"));
-        model->setCommitMessage(QStringLiteral(" "));
+        QCOMPARE(model->reviewState().commitMessage(), QStringLiteral("Second"));
+        model->reviewState().setCommitMessage(QStringLiteral(" "));
         run(model->loadAmendMessage());
-        QCOMPARE(model->commitMessage(), QStringLiteral(" "));
+        QCOMPARE(model->reviewState().commitMessage(), QStringLiteral(" "));
 
         // Never pushed while amending.
-        model->setCommitMessage(QStringLiteral("Second, again"));
+        model->reviewState().setCommitMessage(QStringLiteral("Second, again"));
         QSignalSpy operations(&model->status(), &OperationStatus::operationChanged);
         run(model->commitAndPush());
         QCOMPARE(operations.count(), 0);
@@ -89,7 +91,7 @@ class RepositoryModelCommitTest : public QObject {
         QVERIFY(run(model->commit()));
         QCOMPARE(labels, QStringList{QStringLiteral("Amend")});
         QCOMPARE(model->status().notice(), QStringLiteral("Amended the last commit."));
-        QVERIFY(!model->amend());
+        QVERIFY(!model->reviewState().amend());
         QCOMPARE(repo.git({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")}),
                  QStringLiteral("2\n"));
         QCOMPARE(repo.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}),
@@ -106,7 +108,7 @@ class RepositoryModelCommitTest : public QObject {
 
         repo.write(QStringLiteral("a.txt"), "b\n");
         run(model->stageAll());
-        model->setCommitMessage(QStringLiteral("Pushed"));
+        model->reviewState().setCommitMessage(QStringLiteral("Pushed"));
         run(model->commitAndPush());
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(model->status().notice(), QStringLiteral("Committed and pushed main."));
@@ -117,14 +119,14 @@ class RepositoryModelCommitTest : public QObject {
         remote.reset();
         repo.write(QStringLiteral("a.txt"), "c\n");
         run(model->stageAll());
-        model->setCommitMessage(QStringLiteral("Kept"));
+        model->reviewState().setCommitMessage(QStringLiteral("Kept"));
         run(model->commitAndPush());
         QCOMPARE(model->status().notice(), QStringLiteral("Committed to main."));
         QVERIFY2(model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Push failed")),
                  qPrintable(model->status().errorMessage().value_or(QString())));
         QCOMPARE(repo.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}),
                  QStringLiteral("Kept\n"));
-        QCOMPARE(model->commitMessage(), QString());
+        QCOMPARE(model->reviewState().commitMessage(), QString());
         QCOMPARE(model->status().operation(), std::nullopt);
         settle(*model);
     }
@@ -144,13 +146,13 @@ class RepositoryModelCommitTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         QVERIFY(model->historyState().canUndoLastCommit());
-        model->setCommitMessage(box);
+        model->reviewState().setCommitMessage(box);
 
         run(model->undoLastCommit());
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(model->status().notice(),
                  QStringLiteral("The last commit was taken back. Its changes are staged."));
-        QCOMPARE(model->commitMessage(), expected);
+        QCOMPARE(model->reviewState().commitMessage(), expected);
         QVERIFY(model->worktreeState().hasStagedChanges());
         QVERIFY(!model->historyState().canUndoLastCommit());
         settle(*model);
@@ -172,8 +174,8 @@ class RepositoryModelCommitTest : public QObject {
         QCOMPARE(model->status().notice(),
                  QStringLiteral("The stash collided with changes here. Resolve the conflicts, or "
                                 "ask an agent. The stash stays in the list."));
-        QCOMPARE(model->scope(), DiffScope::uncommitted);
-        QVERIFY(model->isReviewing());
+        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
+        QVERIFY(model->reviewState().isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
         QCOMPARE(model->worktreeState().conflictCount(), 1);
         QCOMPARE(model->branchState().stashCount(), 1);
@@ -196,8 +198,8 @@ class RepositoryModelCommitTest : public QObject {
             model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Pop stash failed")),
             qPrintable(model->status().errorMessage().value_or(QString())));
         QCOMPARE(model->status().notice(), std::nullopt);
-        QCOMPARE(model->scope(), DiffScope::uncommitted);
-        QVERIFY(!model->isReviewing());
+        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
+        QVERIFY(!model->reviewState().isReviewing());
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("in the way\n"));
 
         // Out of the way, the pop works and says nothing.
@@ -238,14 +240,14 @@ class RepositoryModelCommitTest : public QObject {
             note(QStringLiteral("a.txt"), Side::old, 3, QStringLiteral("2"), Status::requested),
             note(QStringLiteral("b.txt"), Side::new_, 1, QStringLiteral("ONE"), Status::requested),
         };
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.notes = QList<ReviewNote>{added} + unsettled + QList<ReviewNote>{removed};
         ReviewNote elsewhere = added;
         elsewhere.worktree = QStringLiteral("/elsewhere");
         record.notes.append(elsewhere);
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
 
-        QCOMPARE(model->notesInStagedChanges(), (QList<ReviewNote>{added, removed}));
+        QCOMPARE(model->reviewState().notesInStagedChanges(), (QList<ReviewNote>{added, removed}));
         settle(*model);
     }
 };

@@ -1,5 +1,6 @@
 #include "app/model/commit_selection.h"
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/commit.h"
 #include "kit/history/commit_operation.h"
@@ -116,9 +117,9 @@ class RepositoryModelCommitOperationsTest : public QObject {
         if (newCommits > 0) QCOMPARE(topic.lastMessage(), fill(message));
         if (landing == Landing::uncommitted)
             QVERIFY(!topic.repo.git({"diff", "--cached", "--name-only"}).isEmpty());
-        QCOMPARE(model->isReviewing(), reviews);
+        QCOMPARE(model->reviewState().isReviewing(), reviews);
         QCOMPARE(model->presentation()->showsHistory(), !reviews);
-        if (reviews) QCOMPARE(model->scope(), DiffScope::uncommitted);
+        if (reviews) QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
         settle(*model);
     }
 
@@ -175,19 +176,19 @@ class RepositoryModelCommitOperationsTest : public QObject {
         QCOMPARE(model->status().notice(),
                  QStringLiteral("The cherry-pick stopped at conflicts. Resolve them, or ask an "
                                 "agent, then commit. Abort Cherry-pick puts the branch back."));
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
         QCOMPARE(model->worktreeState().conflictCount(), 1);
 
         // A second run fails while the first is pending: git's text, and the review stays as it was.
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
         model->status().dismissNotice();
         run(model->runCommitOperation(CommitOperation::revert, topic.range(), true, false));
         QVERIFY2(
             model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Revert failed")),
             qPrintable(model->status().errorMessage().value_or(QString())));
         QCOMPARE(model->status().notice(), std::nullopt);
-        QVERIFY(!model->isReviewing());
+        QVERIFY(!model->reviewState().isReviewing());
         settle(*model);
     }
 
@@ -208,7 +209,7 @@ class RepositoryModelCommitOperationsTest : public QObject {
                  qPrintable(model->status().errorMessage().value_or(QString())));
         QCOMPARE(model->status().notice(), std::nullopt);
         QVERIFY(model->presentation()->showsHistory());
-        QVERIFY(!model->isReviewing());
+        QVERIFY(!model->reviewState().isReviewing());
 
         // A preview that git cannot make is silently absent.
         Commit gone = topic.t2;

@@ -1,7 +1,9 @@
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/pool_gate.h"
+#include "support/review_state_writer.h"
 
 #include "kit/git/file_diff.h"
 #include "kit/git/patch_builder.h"
@@ -63,8 +65,8 @@ class RepositoryModelDiscardTest : public QObject {
         QVERIFY(!hasChange(*model, QStringLiteral("new.txt")));
         const QString trash = QDir::homePath() + QStringLiteral("/.local/share/Trash/files");
         QVERIFY(!QDir(trash).entryList({QStringLiteral("new*.txt")}).isEmpty());
-        QVERIFY(model->record().discards.isEmpty());
-        QCOMPARE(model->lastDiscard(), std::nullopt);
+        QVERIFY(model->reviewState().record().discards.isEmpty());
+        QCOMPARE(model->reviewState().lastDiscard(), std::nullopt);
         settle(*model);
     }
 
@@ -100,32 +102,33 @@ class RepositoryModelDiscardTest : public QObject {
         // "6", "7", "8", "-9", "+NINE"
         model->selectLine(LineRef{1, 3}, file.path(), DiffPart::unstaged, false, *file.unstaged);
         model->selectLine(LineRef{1, 4}, file.path(), DiffPart::unstaged, false, *file.unstaged);
-        const QSet<LineRef> lastHunk = model->selection().value(PartKey{file.path(), DiffPart::unstaged});
+        const QSet<LineRef> lastHunk =
+            model->reviewState().selection().value(PartKey{file.path(), DiffPart::unstaged});
 
         run(model->discard(file, lastHunk));
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(model->status().notice(), std::nullopt);
         QCOMPARE(repo.read(QStringLiteral("a[1].txt")), QByteArray("ONE\n2\n3\n4\n5\n6\n7\n8\n9\n"));
         QCOMPARE(repo.read(QStringLiteral("a1.txt")), QByteArray("1\nTWO\n3\n"));
-        QVERIFY(!model->selection().contains(PartKey{file.path(), DiffPart::unstaged}));
-        QCOMPARE(model->record().discards.size(), 1);
-        const DiscardRecord record = model->record().discards.first();
-        QCOMPARE(model->lastDiscard(), record);
+        QVERIFY(!model->reviewState().selection().contains(PartKey{file.path(), DiffPart::unstaged}));
+        QCOMPARE(model->reviewState().record().discards.size(), 1);
+        const DiscardRecord record = model->reviewState().record().discards.first();
+        QCOMPARE(model->reviewState().lastDiscard(), record);
         QCOMPARE(record.path, QStringLiteral("a[1].txt"));
         QCOMPARE(record.worktree, repo.path());
         QVERIFY(record.patch.contains(QStringLiteral("+NINE")));
         QVERIFY(!record.patch.contains(QStringLiteral("ONE")));
         QCOMPARE(record.blob, std::nullopt);
         QCOMPARE(record.wholeFile, std::nullopt);
-        QCOMPARE(model->discards(), QList<DiscardRecord>{record});
+        QCOMPARE(model->reviewState().discards(), QList<DiscardRecord>{record});
 
         run(model->undoDiscard(record));
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(model->status().operation(), std::nullopt);
         QCOMPARE(repo.read(QStringLiteral("a[1].txt")), QByteArray("ONE\n2\n3\n4\n5\n6\n7\n8\nNINE\n"));
         QCOMPARE(repo.read(QStringLiteral("a1.txt")), QByteArray("1\nTWO\n3\n"));
-        QVERIFY(model->record().discards.isEmpty());
-        QCOMPARE(model->lastDiscard(), std::nullopt);
+        QVERIFY(model->reviewState().record().discards.isEmpty());
+        QCOMPARE(model->reviewState().lastDiscard(), std::nullopt);
         settle(*model);
     }
 
@@ -179,10 +182,10 @@ class RepositoryModelDiscardTest : public QObject {
         QVERIFY(!hasChange(*model, path));
         QCOMPARE(repo.read(path), committed);
         QCOMPARE(QFileInfo(repo.file(path)).isExecutable(), committedExecutable);
-        QCOMPARE(model->selection().size(), 1);
-        QCOMPARE(model->record().discards.size(), 1);
-        const DiscardRecord record = model->record().discards.first();
-        QCOMPARE(model->lastDiscard(), record);
+        QCOMPARE(model->reviewState().selection().size(), 1);
+        QCOMPARE(model->reviewState().record().discards.size(), 1);
+        const DiscardRecord record = model->reviewState().record().discards.first();
+        QCOMPARE(model->reviewState().lastDiscard(), record);
         QCOMPARE(record.wholeFile, std::optional<bool>(true));
         QVERIFY(record.patch.isEmpty());
         QVERIFY(record.blob.has_value());
@@ -194,7 +197,7 @@ class RepositoryModelDiscardTest : public QObject {
         QCOMPARE(QFileInfo(repo.file(path)).isExecutable(), changedExecutable);
         QCOMPARE(repo.read(QStringLiteral("a1.bin")), QByteArray("look-alike\n"));
         QVERIFY(hasChange(*model, path));
-        QVERIFY(model->record().discards.isEmpty());
+        QVERIFY(model->reviewState().record().discards.isEmpty());
         settle(*model);
     }
 
@@ -212,7 +215,7 @@ class RepositoryModelDiscardTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         run(model->discard(changedFile(*model, path), std::nullopt));
-        const DiscardRecord record = *model->lastDiscard();
+        const DiscardRecord record = *model->reviewState().lastDiscard();
         QCOMPARE(record.wholeFile.value_or(false), wholeFile);
         const QByteArray later = wholeFile ? QByteArray("\x00later", 6) : QByteArray("1\nZWEI\n3\n");
         repo.write(path, later);
@@ -226,8 +229,8 @@ class RepositoryModelDiscardTest : public QObject {
                                 explanation);
         QCOMPARE(model->status().operation(), std::nullopt);
         QCOMPARE(repo.read(path), later);
-        QCOMPARE(model->record().discards, QList<DiscardRecord>{record});
-        QCOMPARE(model->lastDiscard(), record);
+        QCOMPARE(model->reviewState().record().discards, QList<DiscardRecord>{record});
+        QCOMPARE(model->reviewState().lastDiscard(), record);
         settle(*model);
     }
 
@@ -244,8 +247,8 @@ class RepositoryModelDiscardTest : public QObject {
         QCOMPARE(loads.count, 1);
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(model->status().notice(), std::nullopt);
-        QVERIFY(model->record().discards.isEmpty());
-        QCOMPARE(model->lastDiscard(), std::nullopt);
+        QVERIFY(model->reviewState().record().discards.isEmpty());
+        QCOMPARE(model->reviewState().lastDiscard(), std::nullopt);
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("2\n"));
         settle(*model);
     }
@@ -257,14 +260,14 @@ class RepositoryModelDiscardTest : public QObject {
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
         run(model->discard(changedFile(*model, QStringLiteral("b.txt")), std::nullopt));
-        const DiscardRecord own = *model->lastDiscard();
+        const DiscardRecord own = *model->reviewState().lastDiscard();
         run(model->selectWorktree(linked.linked));
-        QVERIFY(model->discards().isEmpty());
+        QVERIFY(model->reviewState().discards().isEmpty());
 
         run(model->undoDiscard(own));
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(linked.repo.read(QStringLiteral("b.txt")), QByteArray("1\nTWO\n"));
-        QVERIFY(model->record().discards.isEmpty());
+        QVERIFY(model->reviewState().record().discards.isEmpty());
         settle(*model);
     }
 
@@ -284,15 +287,15 @@ class RepositoryModelDiscardTest : public QObject {
         const DiscardRecord noon = dated(repo.path(), QStringLiteral("12:00"));
         const DiscardRecord elsewhere = dated(QStringLiteral("/elsewhere"), QStringLiteral("13:00"));
         const DiscardRecord eleven = dated(repo.path(), QStringLiteral("11:00"));
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.discards = {ten, noon, elsewhere, eleven};
-        model->setRecord(record);
-        model->setLastDiscard(eleven);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
+        model->reviewState().setLastDiscard(eleven);
 
-        QCOMPARE(model->discards(), (QList<DiscardRecord>{noon, eleven, ten}));
+        QCOMPARE(model->reviewState().discards(), (QList<DiscardRecord>{noon, eleven, ten}));
         model->forgetDiscards();
-        QCOMPARE(model->record().discards, QList<DiscardRecord>{elsewhere});
-        QCOMPARE(model->lastDiscard(), eleven);
+        QCOMPARE(model->reviewState().record().discards, QList<DiscardRecord>{elsewhere});
+        QCOMPARE(model->reviewState().lastDiscard(), eleven);
         settle(*model);
     }
 };

@@ -1,6 +1,7 @@
 #include "app/model/branch_state.h"
 #include "app/model/history_state.h"
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/bisect_status.h"
 #include "kit/history/commit.h"
@@ -199,7 +200,7 @@ class RepositoryModelHistoryOpsTest : public QObject {
         QCOMPARE(model->historyState().pendingOperation(), PendingOperation::rebase());
         QVERIFY(model->status().notice().value_or(QString()).startsWith(
             QStringLiteral("The rebase stopped at a conflict in ") + second.left(7)));
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
         run(model->abortOperation());
         QCOMPARE(four.repo.head(), second);

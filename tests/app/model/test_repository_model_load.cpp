@@ -1,10 +1,12 @@
 #include "app/model/branch_state.h"
 #include "app/model/history_state.h"
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "kit/git/git.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/pool_gate.h"
+#include "support/review_state_writer.h"
 #include "support/worktree_state_writer.h"
 
 #include <QDir>
@@ -203,7 +205,7 @@ class RepositoryModelLoadTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         QCOMPARE(model->branchState().defaultBase(), std::nullopt);
-        QCOMPARE(model->base(), std::nullopt);
+        QCOMPARE(model->reviewState().base(), std::nullopt);
         run(model->setScope(DiffScope::branch));
         QVERIFY(model->historyState().commits().isEmpty());
         QCOMPARE(model->status().errorMessage(), std::nullopt);
@@ -302,8 +304,10 @@ class RepositoryModelLoadTest : public QObject {
         const PartKey a{QStringLiteral("a.txt"), DiffPart::unstaged};
         const PartKey b{QStringLiteral("b.txt"), DiffPart::unstaged};
         const PartKey unmarked{QStringLiteral("a.txt"), DiffPart::staged};
-        model->setSelection({{a, {LineRef{0, 1}}}, {b, {LineRef{0, 1}}}, {unmarked, {LineRef{0, 0}}}});
-        model->setSelectionMarks(
+        model->reviewState().setSelection(
+            {{a, {LineRef{0, 1}}}, {b, {LineRef{0, 1}}}, {unmarked, {LineRef{0, 0}}}});
+        ReviewStateWriter::setSelectionMarks(
+            model->reviewState(),
             {{a, RepositoryModel::partFingerprint(model->worktreeState().changes()[0], DiffPart::unstaged)},
              {b, RepositoryModel::partFingerprint(model->worktreeState().changes()[1], DiffPart::unstaged)}});
         QVERIFY(model->selectionIsCurrent(a));
@@ -311,8 +315,8 @@ class RepositoryModelLoadTest : public QObject {
 
         repo.write(QStringLiteral("b.txt"), "b3\n");
         run(model->refresh());
-        QCOMPARE(model->selection().keys(), QList<PartKey>{a});
-        QCOMPARE(model->selectionMarks().keys(), QList<PartKey>{a});
+        QCOMPARE(model->reviewState().selection().keys(), QList<PartKey>{a});
+        QCOMPARE(model->reviewState().selectionMarks().keys(), QList<PartKey>{a});
     }
 
     void theReviewPartIsFingerprintedOverTheDiffItShows() {

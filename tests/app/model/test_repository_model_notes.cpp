@@ -1,5 +1,7 @@
+#include "app/model/review_state.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/review_state_writer.h"
 #include "support/worktree_state_writer.h"
 
 #include "kit/git/diff_hunk.h"
@@ -83,9 +85,9 @@ class RepositoryModelNotesTest : public QObject {
         QFETCH(QString, excerpt);
         auto model = makeModel(repo.path(), watchers);
         model->beginNote(tenLineDiff(), hunk, line);
-        QCOMPARE(model->draftNote().has_value(), starts);
+        QCOMPARE(model->reviewState().draftNote().has_value(), starts);
         if (!starts) return;
-        const RepositoryModel::DraftNote& draft = *model->draftNote();
+        const RepositoryModel::DraftNote& draft = *model->reviewState().draftNote();
         QCOMPARE(draft.path, QStringLiteral("new.txt"));
         QCOMPARE(draft.side, oldSide ? ReviewNote::Side::old : ReviewNote::Side::new_);
         QCOMPARE(draft.line, number);
@@ -106,16 +108,16 @@ class RepositoryModelNotesTest : public QObject {
         QFETCH(bool, saved);
         auto model = makeModel(repo.path(), watchers);
         model->beginNote(tenLineDiff(), 0, 6);
-        RepositoryModel::DraftNote draft = *model->draftNote();
+        RepositoryModel::DraftNote draft = *model->reviewState().draftNote();
         draft.body = body;
-        model->setDraftNote(draft);
+        model->reviewState().setDraftNote(draft);
         model->saveDraftNote();
-        QCOMPARE(model->draftNote(), std::nullopt);
-        QCOMPARE(model->record().notes.size(), saved ? 1 : 0);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QCOMPARE(model->reviewState().draftNote(), std::nullopt);
+        QCOMPARE(model->reviewState().record().notes.size(), saved ? 1 : 0);
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().notes.size(), saved ? 1 : 0);
         if (!saved) return;
-        const ReviewNote stored = model->record().notes.first();
+        const ReviewNote stored = model->reviewState().record().notes.first();
         QCOMPARE(stored.body, body);
         QCOMPARE(stored.worktree, repo.path());
         QCOMPARE(stored.side, ReviewNote::Side::old);
@@ -125,16 +127,16 @@ class RepositoryModelNotesTest : public QObject {
         QCOMPARE(stored.updatedAt, stored.createdAt);
 
         model->editNote(stored.id, QString());
-        QCOMPARE(model->record().notes.first().body, QString());
-        QVERIFY(model->record().notes.first().updatedAt >= stored.updatedAt);
+        QCOMPARE(model->reviewState().record().notes.first().body, QString());
+        QVERIFY(model->reviewState().record().notes.first().updatedAt >= stored.updatedAt);
         model->setNoteStatus(stored.id, ReviewNote::Status::verifying);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().notes.first().status, ReviewNote::Status::verifying);
-        QSignalSpy changes(model.get(), &RepositoryModel::recordChanged);
+        QSignalSpy changes(&model->reviewState(), &ReviewState::recordChanged);
         model->editNote(QUuid::createUuid(), QStringLiteral("nobody"));
         model->setNoteStatus(QUuid::createUuid(), ReviewNote::Status::open);
         QCOMPARE(changes.count(), 0);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         model->store().save({}); // the next row starts without notes
     }
 
@@ -145,28 +147,29 @@ class RepositoryModelNotesTest : public QObject {
             record.notes.append(
                 testNote(repo.path(), QStringLiteral("a.txt"), QString::number(index),
                          index == 4 ? ReviewNote::Status::verifying : ReviewNote::Status::open));
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         const QList<ReviewNote> all = record.notes;
 
         model->resolveNotes({all.at(4), all.at(1)});
-        QCOMPARE(bodies(model->record().notes), (QStringList{QStringLiteral("0"), QStringLiteral("2"),
-                                                             QStringLiteral("3"), QStringLiteral("5")}));
-        const ResolvedNotes resolved = *model->lastResolved();
+        QCOMPARE(bodies(model->reviewState().record().notes),
+                 (QStringList{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3"),
+                              QStringLiteral("5")}));
+        const ResolvedNotes resolved = *model->reviewState().lastResolved();
         QCOMPARE(resolved.notes.size(), 2);
         QCOMPARE(resolved.notes.at(0).index, 1);
         QCOMPARE(resolved.notes.at(0).note, all.at(1));
         QCOMPARE(resolved.notes.at(1).index, 4);
         QCOMPARE(resolved.notes.at(1).note.status, ReviewNote::Status::verifying);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().notes.size(), 4);
 
         // Notes the record no longer holds change nothing and save nothing.
-        QSignalSpy changes(model.get(), &RepositoryModel::recordChanged);
+        QSignalSpy changes(&model->reviewState(), &ReviewState::recordChanged);
         model->resolveNotes(
             {all.at(1), testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("new"))});
         QCOMPARE(changes.count(), 0);
-        QCOMPARE(model->lastResolved(), resolved);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QCOMPARE(model->reviewState().lastResolved(), resolved);
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         model->store().save({});
     }
 
@@ -177,7 +180,7 @@ class RepositoryModelNotesTest : public QObject {
         auto model = makeModel(changed.path(), watchers);
         run(model->start());
         const QString here = changed.path();
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.notes = {
             testNote(here, QStringLiteral("a.txt"), QStringLiteral("on a")),
             testNote(QStringLiteral("/elsewhere"), QStringLiteral("a.txt"), QStringLiteral("other worktree")),
@@ -185,16 +188,16 @@ class RepositoryModelNotesTest : public QObject {
             testNote(here, QStringLiteral("a.txt"), QStringLiteral("resolved"), ReviewNote::Status::resolved),
             testNote(here, QStringLiteral("a.txt"), QStringLiteral("requested"),
                      ReviewNote::Status::requested)};
-        model->setRecord(record);
-        QCOMPARE(bodies(model->worktreeNotes()),
+        ReviewStateWriter::setRecord(model->reviewState(), record);
+        QCOMPARE(bodies(model->reviewState().worktreeNotes()),
                  (QStringList{QStringLiteral("on a"), QStringLiteral("outdated"), QStringLiteral("resolved"),
                               QStringLiteral("requested")}));
         QCOMPARE(
-            bodies(model->notesOnFile(QStringLiteral("a.txt"))),
+            bodies(model->reviewState().notesOnFile(QStringLiteral("a.txt"))),
             (QStringList{QStringLiteral("on a"), QStringLiteral("resolved"), QStringLiteral("requested")}));
 
         QVERIFY(model->worktreeState().changesAreCurrent());
-        NoteGroups groups = model->noteGroups();
+        NoteGroups groups = model->reviewState().noteGroups();
         QCOMPARE(bodies(groups.open), (QStringList{QStringLiteral("on a"), QStringLiteral("requested")}));
         QCOMPARE(bodies(groups.outdated), QStringList{QStringLiteral("outdated")});
 
@@ -202,12 +205,12 @@ class RepositoryModelNotesTest : public QObject {
         const QStringList everyOpen{QStringLiteral("on a"), QStringLiteral("outdated"),
                                     QStringLiteral("requested")};
         WorktreeStateWriter::setChangesAreCurrent(model->worktreeState(), false);
-        QCOMPARE(bodies(model->noteGroups().open), everyOpen);
+        QCOMPARE(bodies(model->reviewState().noteGroups().open), everyOpen);
         WorktreeStateWriter::setChangesAreCurrent(model->worktreeState(), true);
         model->assignRoundView(RoundView::since(Round{1, QStringLiteral("t"), QStringLiteral("c"), {}, {}}));
         WorktreeStateWriter::setChangesAreCurrent(model->worktreeState(), true);
-        QCOMPARE(bodies(model->noteGroups().open), everyOpen);
-        QVERIFY(model->noteGroups().outdated.isEmpty());
+        QCOMPARE(bodies(model->reviewState().noteGroups().open), everyOpen);
+        QVERIFY(model->reviewState().noteGroups().outdated.isEmpty());
         settle(*model);
     }
 };

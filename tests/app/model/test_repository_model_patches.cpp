@@ -1,6 +1,7 @@
 #include "answering_chooser.h"
 #include "app/model/commit_selection.h"
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/commit.h"
 #include "kit/history/log_scope.h"
@@ -124,9 +125,9 @@ class RepositoryModelPatchesTest : public QObject {
         run(model->applyPatchFile(QUrl::fromLocalFile(diff)));
         QCOMPARE(model->status().notice(),
                  QStringLiteral("The diff is applied and staged. Read it, then commit."));
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
-        QCOMPARE(model->scope(), DiffScope::uncommitted);
+        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
         QVERIFY(model->worktreeState().hasStagedChanges());
         settle(*model);
     }

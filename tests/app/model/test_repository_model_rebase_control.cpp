@@ -2,6 +2,7 @@
 #include "app/model/commit_selection.h"
 #include "app/model/history_state.h"
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "kit/history/commit_operation.h"
 #include "kit/history/commit_span.h"
 #include "model_fixture.h"
@@ -74,8 +75,8 @@ class RepositoryModelRebaseControlTest : public QObject {
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(model->status().notice(), QStringLiteral("The rebase stopped at a conflict in ") +
                                                clash.firstOnTopic.left(7) + stopTail);
-        QVERIFY(model->isReviewing());
-        QCOMPARE(model->scope(), DiffScope::uncommitted);
+        QVERIFY(model->reviewState().isReviewing());
+        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
 
         // Resolved, but a stale lock refuses: that is shown, and the stop follows.
         clash.resolve();

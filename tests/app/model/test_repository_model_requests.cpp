@@ -1,8 +1,10 @@
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "model_fixture.h"
 #include "scripted_sessions.h"
 #include "support/isolation.h"
 #include "support/preference_waits.h"
+#include "support/review_state_writer.h"
 
 #include "app/model/preferences.h"
 #include "kit/review/agent_request.h"
@@ -142,13 +144,13 @@ class RepositoryModelRequestsTest : public QObject {
         ScriptedSession* only = sessions->add(idleAgent(Kind::claude, repo.path()));
         sessions->select(repo.path(), only->id());
         only->selection = QStringLiteral("  \n\t");
-        QCOMPARE(model->terminalSelection(), std::nullopt);
+        QCOMPARE(model->reviewState().terminalSelection(), std::nullopt);
         model->sendSelectionToAgent();
         QVERIFY(sessions->opened.isEmpty());
         QCOMPARE(model->status().notice(), std::nullopt);
 
         only->selection = QStringLiteral("out\x1b[201~put\r\n\x9b");
-        QCOMPARE(model->terminalSelection(), only->selection);
+        QCOMPARE(model->reviewState().terminalSelection(), only->selection);
         model->sendSelectionToAgent();
         QVERIFY(only->typed.isEmpty());
         QVERIFY(!only->pending);
@@ -159,7 +161,7 @@ class RepositoryModelRequestsTest : public QObject {
         QCOMPARE(model->status().notice(), workingNotice);
 
         only->running = false; // a session that is not running has no selection to send
-        QCOMPARE(model->terminalSelection(), std::nullopt);
+        QCOMPARE(model->reviewState().terminalSelection(), std::nullopt);
     }
 
     void openNotesAreSentAndBecomeRequested() {
@@ -172,7 +174,7 @@ class RepositoryModelRequestsTest : public QObject {
             testNote(QStringLiteral("/elsewhere"), QStringLiteral("a.txt"), QStringLiteral("other worktree"),
                      ReviewNote::Status::open),
             testNote(here, QStringLiteral("a.txt"), QStringLiteral("second open"), ReviewNote::Status::open)};
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         QVERIFY(testing::writeSetting(QStringLiteral("requestAddendum"), QStringLiteral("Run the tests.")));
         ScriptedSession* agent = sessions->add(idleAgent(Kind::claude, here));
 
@@ -186,7 +188,7 @@ class RepositoryModelRequestsTest : public QObject {
         QVERIFY(!text.contains(QStringLiteral("other worktree")));
         QVERIFY(text.contains(QStringLiteral("Run the tests.")));
         QCOMPARE(model->status().notice(), typedNotice);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         const QList<ReviewNote> saved = ReviewStore(here).load().notes;
         QCOMPARE(saved.at(0).status, ReviewNote::Status::requested);
         QCOMPARE(saved.at(1).status, ReviewNote::Status::verifying);
@@ -195,9 +197,9 @@ class RepositoryModelRequestsTest : public QObject {
 
         // Sent again while held: every note is in the text, only open ones change, none is open now.
         agent->agentState = AgentState::busy;
-        model->sendNotes(model->record().notes.mid(0, 2));
+        model->sendNotes(model->reviewState().record().notes.mid(0, 2));
         QVERIFY(agent->pending->contains(QStringLiteral("being checked")));
-        QCOMPARE(model->record().notes.at(1).status, ReviewNote::Status::verifying);
+        QCOMPARE(model->reviewState().record().notes.at(1).status, ReviewNote::Status::verifying);
 
         model->status().dismissNotice();
         model->sendNotes({});
@@ -242,9 +244,10 @@ class RepositoryModelRequestsTest : public QObject {
         Q_UNUSED(elsewhere);
 
         const QList<SessionAccess::Session*> expected{stoppedClaude, sharedCodex, claudeShell};
-        QCOMPARE(model->requestTargets(), expected);
+        QCOMPARE(model->reviewState().requestTargets(), expected);
         claudeShell->running = false; // a shell counts only while Claude Code runs in it
-        QCOMPARE(model->requestTargets(), (QList<SessionAccess::Session*>{stoppedClaude, sharedCodex}));
+        QCOMPARE(model->reviewState().requestTargets(),
+                 (QList<SessionAccess::Session*>{stoppedClaude, sharedCodex}));
     }
 
     void newSessionIsLikeTheActiveOne() {
@@ -265,41 +268,41 @@ class RepositoryModelRequestsTest : public QObject {
     }
 
     void theFirstSessionWaitingForPermissionAnyWorktree() {
-        QCOMPARE(model->sessionAwaitingPermission(), nullptr);
+        QCOMPARE(model->reviewState().sessionAwaitingPermission(), nullptr);
         sessions->add(idleAgent(Kind::claude, repo.path()));
         ScriptedSession* first = sessions->add(idleAgent(Kind::codex, QStringLiteral("/elsewhere")));
         first->agentState = AgentState::waiting;
         ScriptedSession* second = sessions->add(idleAgent(Kind::claude, repo.path()));
         second->agentState = AgentState::waiting;
-        QCOMPARE(model->sessionAwaitingPermission(), first);
+        QCOMPARE(model->reviewState().sessionAwaitingPermission(), first);
     }
 
     // Only the worktree's own sessions that take requests count, and a waiting one over a busy one.
     void theWorktreesAgentStateIsItsMostUrgent() {
         const QString here = repo.path();
-        QCOMPARE(model->worktreeAgentState(here), std::nullopt);
+        QCOMPARE(model->reviewState().worktreeAgentState(here), std::nullopt);
         sessions->add(idleAgent(Kind::codex, std::nullopt))->agentState = AgentState::waiting;
         sessions->add(idleAgent(Kind::claude, QStringLiteral("/elsewhere")))->agentState =
             AgentState::waiting;
         ScriptedSession* shell = sessions->add(idleAgent(Kind::shell, here));
         shell->agentState = AgentState::waiting; // a plain shell hosts no agent
         ScriptedSession* agent = sessions->add(idleAgent(Kind::claude, here));
-        QCOMPARE(model->worktreeAgentState(here), std::nullopt);
+        QCOMPARE(model->reviewState().worktreeAgentState(here), std::nullopt);
         agent->agentState = AgentState::busy;
-        QCOMPARE(model->worktreeAgentState(here), AgentState::busy);
+        QCOMPARE(model->reviewState().worktreeAgentState(here), AgentState::busy);
         shell->claudeInside = true;
-        QCOMPARE(model->worktreeAgentState(here), AgentState::waiting);
+        QCOMPARE(model->reviewState().worktreeAgentState(here), AgentState::waiting);
         agent->running = false;
         shell->agentState = AgentState::idle;
-        QCOMPARE(model->worktreeAgentState(here), std::nullopt);
+        QCOMPARE(model->reviewState().worktreeAgentState(here), std::nullopt);
     }
 
     void aWorkingAgentBlocksDiscard() {
-        QVERIFY(!model->isAgentWorking());
+        QVERIFY(!model->reviewState().isAgentWorking());
         ScriptedSession* agent = sessions->add(idleAgent(Kind::codex, std::nullopt));
-        QVERIFY(!model->isAgentWorking());
+        QVERIFY(!model->reviewState().isAgentWorking());
         agent->agentState = AgentState::busy;
-        QVERIFY(model->isAgentWorking());
+        QVERIFY(model->reviewState().isAgentWorking());
     }
 
     void theAgentFinishedHandlerHoldsTheModelWeakly() {
@@ -307,7 +310,7 @@ class RepositoryModelRequestsTest : public QObject {
         repo.write(QStringLiteral("a.txt"), "changed\n");
         auto handler = sessions->onAgentFinished;
         handler(repo.path());
-        QTRY_VERIFY_WITH_TIMEOUT(model->record().arrival(repo.path()).has_value(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(model->reviewState().record().arrival(repo.path()).has_value(), 60000);
         settle(*model);
         model.reset();
         handler(std::nullopt); // the model is gone: nothing happens

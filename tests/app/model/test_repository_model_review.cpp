@@ -2,11 +2,13 @@
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
+#include "support/review_state_writer.h"
 #include "support/worktree_state_writer.h"
 
 #include "app/model/diff_section.h"
 #include "app/model/git_pool.h"
 #include "app/model/preferences.h"
+#include "app/model/review_state.h"
 #include "app/platform/workspace.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
@@ -95,14 +97,14 @@ class RepositoryModelReviewTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         auto model = makeModel(repo.path(), watchers);
-        model->setIsReviewing(reviewing);
+        model->reviewState().setIsReviewing(reviewing);
         for (const QChar step : steps) {
-            if (step == QLatin1Char('r')) model->toggleReview();
-            if (step == QLatin1Char('t')) model->toggleTerminal();
-            if (step == QLatin1Char('h')) model->toggleHistory();
+            if (step == QLatin1Char('r')) model->presentation()->toggleReview();
+            if (step == QLatin1Char('t')) model->presentation()->toggleTerminal();
+            if (step == QLatin1Char('h')) model->presentation()->toggleHistory();
         }
         // Set at once, before the tasks the toggles started have run.
-        QCOMPARE(model->isReviewing(), reviewingAfter);
+        QCOMPARE(model->reviewState().isReviewing(), reviewingAfter);
         QCOMPARE(model->presentation()->hidesTerminal(), hidesTerminal);
         QCOMPARE(model->presentation()->showsHistory(), showsHistory);
         settle(*model);
@@ -116,14 +118,15 @@ class RepositoryModelReviewTest : public QObject {
         run(model->start());
         model->presentation()->setShowsHistory(true);
         model->assignRoundView(RoundView::since(Round{1, QStringLiteral("t"), QStringLiteral("c"), {}, {}}));
-        model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
+        model->reviewState().setSelection(
+            {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
         OperationStatusWriter::setNotice(model->status(), QStringLiteral("old"));
         LoadCounter loads(*model);
         model->compare(DiffScope::uncommitted);
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
-        QVERIFY(model->roundView().isAll());
-        QVERIFY(model->selection().isEmpty());
+        QVERIFY(model->reviewState().roundView().isAll());
+        QVERIFY(model->reviewState().selection().isEmpty());
         QCOMPARE(model->status().notice(), std::nullopt);
         settle(*model);
         QCOMPARE(loads.count, 1);
@@ -161,15 +164,15 @@ class RepositoryModelReviewTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         const FileChanges file = changedFile(*model, QStringLiteral("a.txt"));
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.scopes.insert(repo.path(), DiffScope(scope));
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         if (sinceRound) model->assignRoundView(RoundView::since(Round{1, QStringLiteral("t"), {}, {}, {}}));
-        const QList<DiffSection> sections = model->sections(file);
+        const QList<DiffSection> sections = model->reviewState().sections(file);
         QCOMPARE(parts(sections), expected);
         if (expected.first() == DiffPart::review)
             QCOMPARE(sections.first().diff, reviewHoldsUnstaged ? *file.unstaged : *file.staged);
-        QCOMPARE(model->showsReviewPart(), expected.first() == DiffPart::review);
+        QCOMPARE(model->reviewState().showsReviewPart(), expected.first() == DiffPart::review);
         settle(*model);
     }
 
@@ -202,16 +205,16 @@ class RepositoryModelReviewTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         model->askToClearRounds();
-        QVERIFY(!model->isReviewing());
+        QVERIFY(!model->reviewState().isReviewing());
         QVERIFY(!model->presentation()->confirmsClearRounds());
         repo.write(QStringLiteral("a.txt"), "b\n");
         run(model->agentFinished(repo.path()));
-        QCOMPARE(model->rounds().size(), 1);
+        QCOMPARE(model->reviewState().rounds().size(), 1);
         model->askToClearRounds();
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QVERIFY(model->presentation()->confirmsClearRounds());
         // Asking does not open the review's round view: the arrival is still there.
-        QVERIFY(model->record().arrival(repo.path()));
+        QVERIFY(model->reviewState().record().arrival(repo.path()));
 
         Commit commit;
         commit.hash = repo.head();
@@ -220,7 +223,7 @@ class RepositoryModelReviewTest : public QObject {
         model->presentation()->setShowsHistory(true);
         run(model->reviewSinceCommit(commit));
         QVERIFY(!model->presentation()->showsHistory());
-        QCOMPARE(*model->roundView().commit(),
+        QCOMPARE(*model->reviewState().roundView().commit(),
                  (CommitSummary{commit.shortHash(), commit.subject, commit.date}));
         QCOMPARE(run(model->baseRevision()), commit.shortHash());
         settle(*model);
@@ -232,32 +235,32 @@ class RepositoryModelReviewTest : public QObject {
         const FileChanges a = changedFile(*model, QStringLiteral("a.txt"));
         // Unmarking in a worktree without marks still gives it a map, and saves.
         model->setViewed({a}, false);
-        QVERIFY(model->record().viewed.contains(repo.path()));
-        QTRY_VERIFY(!model->isSavingRecord());
+        QVERIFY(model->reviewState().record().viewed.contains(repo.path()));
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QVERIFY(ReviewStore(repo.path()).load().viewed.contains(repo.path()));
 
         model->setViewed({a}, true);
-        QVERIFY(model->isViewed(a));
-        QVERIFY(!model->changedSinceViewed(a));
+        QVERIFY(model->reviewState().isViewed(a));
+        QVERIFY(!model->reviewState().changedSinceViewed(a));
         repo.write(QStringLiteral("a.txt"), "a3\n");
         run(model->refresh());
         const FileChanges changed = changedFile(*model, QStringLiteral("a.txt"));
-        QVERIFY(!model->isViewed(changed));
-        QVERIFY(model->changedSinceViewed(changed));
-        QVERIFY(model->isViewedPath(QStringLiteral("gone.txt")));
+        QVERIFY(!model->reviewState().isViewed(changed));
+        QVERIFY(model->reviewState().changedSinceViewed(changed));
+        QVERIFY(model->reviewState().isViewedPath(QStringLiteral("gone.txt")));
 
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QFile::remove(model->store().url());
         model->setViewed({}, true);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QVERIFY(QFile::exists(model->store().url()));
 
         // Marking every file is one change of the record, so each view lays its rows out once.
-        QSignalSpy told(model.get(), &RepositoryModel::recordChanged);
+        QSignalSpy told(&model->reviewState(), &ReviewState::recordChanged);
         model->setViewed(model->worktreeState().changes(), true);
         QCOMPARE(told.size(), 1);
         for (const FileChanges& file : model->worktreeState().changes())
-            QVERIFY(model->isViewed(file));
+            QVERIFY(model->reviewState().isViewed(file));
         settle(*model);
     }
 
@@ -273,7 +276,7 @@ class RepositoryModelReviewTest : public QObject {
         QCOMPARE(stored(), QStringList{QStringLiteral("a.txt")});
         model->finishSavingRecord();
         QCOMPARE(stored(), QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         settle(*model);
     }
 
@@ -321,11 +324,11 @@ class RepositoryModelReviewTest : public QObject {
         WorktreeStateWriter::setChanges(model->worktreeState(), changes);
         for (int index = 0; index < 3; ++index) {
             if (marks.at(index) == QLatin1String("v")) model->setViewed({changes.at(index)}, true);
-            if (marks.at(index) == QLatin1String("f")) model->setFocusedFile(names.at(index));
+            if (marks.at(index) == QLatin1String("f")) model->reviewState().setFocusedFile(names.at(index));
         }
         model->markViewedAndFocusNext();
-        QVERIFY(model->isReviewing());
-        QCOMPARE(model->focusedFile().value_or(QString()), focused);
+        QVERIFY(model->reviewState().isReviewing());
+        QCOMPARE(model->reviewState().focusedFile().value_or(QString()), focused);
         QCOMPARE(model->status().notice().has_value(), noticed);
         if (noticed) QCOMPARE(*model->status().notice(), QStringLiteral("Every file is viewed."));
         if (!focused.isEmpty() && !noticed) QCOMPARE(model->presentation()->scrollTarget(), focused);
@@ -342,29 +345,30 @@ class RepositoryModelReviewTest : public QObject {
         repo.git({QStringLiteral("add"), QStringLiteral("c.txt")});
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QVERIFY(model->diffMatches().isEmpty());
+        QVERIFY(model->reviewState().diffMatches().isEmpty());
         model->findInDiff();
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QVERIFY(model->presentation()->isFindingInDiff());
         model->presentation()->setDiffQuery(QStringLiteral("needle"));
-        QCOMPARE(model->diffMatches(), (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
+        QCOMPARE(model->reviewState().diffMatches(),
+                 (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
         model->focusAdjacentMatch(-1);
-        QCOMPARE(model->focusedFile(), QStringLiteral("c.txt"));
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("c.txt"));
         model->focusAdjacentMatch(1);
-        QCOMPARE(model->focusedFile(), QStringLiteral("b.txt"));
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("b.txt"));
         model->focusAdjacentMatch(-1);
-        QCOMPARE(model->focusedFile(), QStringLiteral("c.txt"));
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("c.txt"));
         QCOMPARE(model->presentation()->scrollTarget(), QStringLiteral("c.txt"));
 
-        model->setSelection(
+        model->reviewState().setSelection(
             {{PartKey{QStringLiteral("c.txt"), DiffPart::staged}, {LineRef{0, 0}, LineRef{0, 1}}}});
-        QCOMPARE(model->selectedLineCount(), 2);
-        QVERIFY(!model->hasSelectedLines());
+        QCOMPARE(model->reviewState().selectedLineCount(), 2);
+        QVERIFY(!model->reviewState().hasSelectedLines());
         // A file that left the changes is skipped; the others are discarded.
-        model->setSelection(
+        model->reviewState().setSelection(
             {{PartKey{QStringLiteral("gone.txt"), DiffPart::unstaged}, {LineRef{0, 0}}},
              {PartKey{QStringLiteral("b.txt"), DiffPart::unstaged}, {LineRef{0, 0}, LineRef{0, 1}}}});
-        QVERIFY(model->hasSelectedLines());
+        QVERIFY(model->reviewState().hasSelectedLines());
         run(model->discardSelectedLines());
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(repo.read(QStringLiteral("b.txt")), QByteArray("b\n"));
@@ -380,48 +384,49 @@ class RepositoryModelReviewTest : public QObject {
             record.notes.append(testNote(here, QStringLiteral("a.txt"), QString::fromLatin1(body)));
         record.notes.append(
             testNote(QStringLiteral("/elsewhere"), QStringLiteral("a.txt"), QStringLiteral("other")));
-        model->setRecord(record);
-        QCOMPARE(model->fileNoteCount(QStringLiteral("a.txt")), 4);
-        QCOMPARE(model->worktreeNoteCount(QStringLiteral("/elsewhere")), 1);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
+        QCOMPARE(model->reviewState().fileNoteCount(QStringLiteral("a.txt")), 4);
+        QCOMPARE(model->reviewState().worktreeNoteCount(QStringLiteral("/elsewhere")), 1);
 
         model->resolveNotes({record.notes.at(1), record.notes.at(3)});
         const ReviewNote added = testNote(here, QStringLiteral("b.txt"), QStringLiteral("new"));
-        ReviewRecord withNew = model->record();
+        ReviewRecord withNew = model->reviewState().record();
         withNew.notes.prepend(added);
         // Resolved ones do not count.
         withNew.notes.append(
             testNote(here, QStringLiteral("a.txt"), QStringLiteral("done"), ReviewNote::Status::resolved));
-        model->setRecord(withNew);
-        QCOMPARE(model->fileNoteCount(QStringLiteral("a.txt")), 2);
-        QCOMPARE(model->worktreeNoteCount(here), 3);
+        ReviewStateWriter::setRecord(model->reviewState(), withNew);
+        QCOMPARE(model->reviewState().fileNoteCount(QStringLiteral("a.txt")), 2);
+        QCOMPARE(model->reviewState().worktreeNoteCount(here), 3);
 
         model->undoResolve();
         QCOMPARE(
-            bodies(model->record().notes),
+            bodies(model->reviewState().record().notes),
             (QStringList{QStringLiteral("new"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("3"),
                          QStringLiteral("2"), QStringLiteral("other"), QStringLiteral("done")}));
-        QCOMPARE(model->lastResolved(), std::nullopt);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QCOMPARE(model->reviewState().lastResolved(), std::nullopt);
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QCOMPARE(ReviewStore(here).load().notes.size(), 7);
-        QSignalSpy changes(model.get(), &RepositoryModel::recordChanged);
+        QSignalSpy changes(&model->reviewState(), &ReviewState::recordChanged);
         model->undoResolve();
         QCOMPARE(changes.count(), 0);
 
         // A note back in the record already is skipped.
-        model->resolveNotes({model->record().notes.at(1), model->record().notes.at(2)});
-        ReviewRecord readded = model->record();
-        readded.notes.append(model->lastResolved()->notes.at(0).note);
-        model->setRecord(readded);
+        model->resolveNotes(
+            {model->reviewState().record().notes.at(1), model->reviewState().record().notes.at(2)});
+        ReviewRecord readded = model->reviewState().record();
+        readded.notes.append(model->reviewState().lastResolved()->notes.at(0).note);
+        ReviewStateWriter::setRecord(model->reviewState(), readded);
         model->undoResolve();
-        QCOMPARE(model->record().notes.size(), 7);
-        QCOMPARE(model->record().notes.at(2).body, QStringLiteral("0"));
+        QCOMPARE(model->reviewState().record().notes.size(), 7);
+        QCOMPARE(model->reviewState().record().notes.at(2).body, QStringLiteral("0"));
 
         model->deleteNotes({added, testNote(here, QStringLiteral("a.txt"), QStringLiteral("unknown"))});
-        QCOMPARE(model->record().notes.size(), 6);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QCOMPARE(model->reviewState().record().notes.size(), 6);
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QFile::remove(model->store().url());
         model->deleteNotes({});
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QCOMPARE(ReviewStore(here).load().notes.size(), 6);
     }
 
@@ -438,22 +443,23 @@ class RepositoryModelReviewTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         const auto focused = [&model] {
-            return model->focusedHunk() ? model->focusedHunk()->anchor() : QString();
+            return model->reviewState().focusedHunk() ? model->reviewState().focusedHunk()->anchor()
+                                                      : QString();
         };
 
         model->focusAdjacentHunk(1);
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QCOMPARE(focused(), QStringLiteral("a.txt#staged#0"));
-        QCOMPARE(model->hunkTarget(), model->focusedHunk());
-        QCOMPARE(model->focusedFile(), QStringLiteral("a.txt"));
+        QCOMPARE(model->reviewState().hunkTarget(), model->reviewState().focusedHunk());
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("a.txt"));
         model->focusAdjacentHunk(1);
         QCOMPARE(focused(), QStringLiteral("a.txt#unstaged#0"));
         model->focusAdjacentHunk(-5);
         QCOMPARE(focused(), QStringLiteral("a.txt#staged#0")); // clamped
 
         model->focusAdjacentFile(1);
-        QCOMPARE(model->focusedFile(), QStringLiteral("b.txt"));
-        QCOMPARE(model->focusedHunk(), std::nullopt);
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("b.txt"));
+        QCOMPARE(model->reviewState().focusedHunk(), std::nullopt);
         model->focusAdjacentHunk(-1);
         QCOMPARE(focused(), QStringLiteral("b.txt#unstaged#0"));
         model->focusAdjacentHunk(1);
@@ -467,11 +473,11 @@ class RepositoryModelReviewTest : public QObject {
         model->focusAdjacentHunk(-1);
         QCOMPARE(focused(), QStringLiteral("b.txt#unstaged#1"));
         WorktreeStateWriter::setGeneratedFiles(model->worktreeState(), {QStringLiteral("b.txt")});
-        model->setIsReviewing(false);
-        model->setFocusedHunk(std::nullopt);
+        model->reviewState().setIsReviewing(false);
+        model->reviewState().setFocusedHunk(std::nullopt);
         model->focusAdjacentHunk(1);
-        QVERIFY(!model->isReviewing());
-        QCOMPARE(model->focusedHunk(), std::nullopt);
+        QVERIFY(!model->reviewState().isReviewing());
+        QCOMPARE(model->reviewState().focusedHunk(), std::nullopt);
         settle(*model);
     }
 
@@ -482,7 +488,7 @@ class RepositoryModelReviewTest : public QObject {
         repo.git({QStringLiteral("add"), QStringLiteral("a.txt")});
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        model->setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::staged, 0});
+        model->reviewState().setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::staged, 0});
         model->setIgnoresWhitespace(true);
         QVERIFY(!run(model->stageFocusedHunk()));
         model->setIgnoresWhitespace(false);
@@ -491,18 +497,18 @@ class RepositoryModelReviewTest : public QObject {
         run(model->setScope(DiffScope::uncommitted));
 
         QVERIFY(model->addNoteOnFocusedHunk());
-        QCOMPARE(model->draftNote()->side, ReviewNote::Side::old);
-        QCOMPARE(model->draftNote()->lineText, QStringLiteral("a"));
+        QCOMPARE(model->reviewState().draftNote()->side, ReviewNote::Side::old);
+        QCOMPARE(model->reviewState().draftNote()->lineText, QStringLiteral("a"));
         QVERIFY(run(model->stageFocusedHunk()));
-        QCOMPARE(model->focusedHunk(), std::nullopt);
+        QCOMPARE(model->reviewState().focusedHunk(), std::nullopt);
         QVERIFY(!changedFile(*model, QStringLiteral("a.txt")).staged);
         QVERIFY(changedFile(*model, QStringLiteral("a.txt")).unstaged);
 
         WorktreeStateWriter::setChanges(model->worktreeState(),
                                         {handMade(QStringLiteral("ctx.txt"), {DiffLine::Kind::context})});
-        model->setFocusedHunk(HunkStop{QStringLiteral("ctx.txt"), DiffPart::unstaged, 0});
+        model->reviewState().setFocusedHunk(HunkStop{QStringLiteral("ctx.txt"), DiffPart::unstaged, 0});
         QVERIFY(!model->addNoteOnFocusedHunk());
-        model->setFocusedHunk(HunkStop{QStringLiteral("ctx.txt"), DiffPart::unstaged, 1});
+        model->reviewState().setFocusedHunk(HunkStop{QStringLiteral("ctx.txt"), DiffPart::unstaged, 1});
         QVERIFY(!model->addNoteOnFocusedHunk());
         settle(*model);
     }
@@ -511,19 +517,19 @@ class RepositoryModelReviewTest : public QObject {
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
         model->focusAdjacentNote(1);
-        QCOMPARE(model->focusedNote(), std::nullopt);
-        QVERIFY(!model->isReviewing());
+        QCOMPARE(model->reviewState().focusedNote(), std::nullopt);
+        QVERIFY(!model->reviewState().isReviewing());
         ReviewRecord record;
         record.notes = {testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("one")),
                         testNote(repo.path(), QStringLiteral("b.txt"), QStringLiteral("two"))};
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         model->focusAdjacentNote(-1);
-        QCOMPARE(model->focusedNote(), record.notes.at(1).id);
+        QCOMPARE(model->reviewState().focusedNote(), record.notes.at(1).id);
         QCOMPARE(model->presentation()->scrollTarget(), QStringLiteral("b.txt"));
         model->focusAdjacentNote(-1);
-        QCOMPARE(model->focusedNote(), record.notes.at(0).id);
-        QCOMPARE(model->focusedFile(), QStringLiteral("a.txt"));
-        QVERIFY(model->isReviewing());
+        QCOMPARE(model->reviewState().focusedNote(), record.notes.at(0).id);
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("a.txt"));
+        QVERIFY(model->reviewState().isReviewing());
     }
 
     void openingTheFocusedFileInTheEditor_data() {
@@ -558,7 +564,7 @@ class RepositoryModelReviewTest : public QObject {
             model->worktreeState(),
             {handMade(QStringLiteral("a.txt"),
                       {DiffLine::Kind::context, DiffLine::Kind::context, DiffLine::Kind::added})});
-        model->setFocusedFile(QStringLiteral("a.txt"));
+        model->reviewState().setFocusedFile(QStringLiteral("a.txt"));
         model->openFocusedFileInEditor();
         const QString file = repo.path() + QStringLiteral("/a.txt");
         if (status == 0) {

@@ -2,9 +2,11 @@
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/preference_waits.h"
+#include "support/review_state_writer.h"
 
 #include "app/model/git_pool.h"
 #include "app/model/preferences.h"
+#include "app/model/review_state.h"
 #include "kit/review/review_record.h"
 
 #include <QDir>
@@ -65,20 +67,20 @@ class RepositoryModelRoundsTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         run(model->recordRound());
-        const QList<Round> rounds = model->record().rounds.value(repo.path());
+        const QList<Round> rounds = model->reviewState().record().rounds.value(repo.path());
         QCOMPARE(numbers(rounds), QList<qint64>{1});
         QCOMPARE(rounds.first().label, QStringLiteral("Recorded by you"));
         QCOMPARE(rounds.first().tree, repo.repository().snapshotTree());
-        QCOMPARE(model->record().arrival(repo.path()), std::nullopt);
+        QCOMPARE(model->reviewState().record().arrival(repo.path()), std::nullopt);
         QCOMPARE(model->status().notice(), std::nullopt);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         const QList<Round> saved = ReviewStore(repo.path()).load().rounds.value(repo.path());
         QCOMPARE(numbers(saved), QList<qint64>{1});
         QCOMPARE(saved.first().commit, rounds.first().commit);
 
         run(model->recordRound());
         QCOMPARE(model->status().notice(), QStringLiteral("Nothing changed since the last round."));
-        QCOMPARE(numbers(model->record().rounds.value(repo.path())), QList<qint64>{1});
+        QCOMPARE(numbers(model->reviewState().record().rounds.value(repo.path())), QList<qint64>{1});
         QCOMPARE(roundRefs(repo, repo.path()), QStringList{QStringLiteral("1")});
         settle(*model);
     }
@@ -93,12 +95,12 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->recordRound());
         QCOMPARE(roundRefs(repo, repo.path()), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
         // As when the record file was removed: the refs are still there.
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.rounds.clear();
         record.readRounds.reset();
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         run(model->recordRound());
-        QCOMPARE(numbers(model->record().rounds.value(repo.path())), QList<qint64>{3});
+        QCOMPARE(numbers(model->reviewState().record().rounds.value(repo.path())), QList<qint64>{3});
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         settle(*model);
     }
@@ -129,24 +131,25 @@ class RepositoryModelRoundsTest : public QObject {
             else
                 run(model->agentFinished(repo.path()));
         }
-        const QList<Round> rounds = model->record().rounds.value(repo.path());
+        const QList<Round> rounds = model->reviewState().record().rounds.value(repo.path());
         QCOMPARE(rounds.size(), steps.size());
         QCOMPARE(rounds.last().label, steps.endsWith(QLatin1Char('u')) ? QStringLiteral("Recorded by you")
                                                                        : QStringLiteral("Agent finished"));
-        const std::optional<RoundArrival> arrival = model->record().arrival(repo.path());
+        const std::optional<RoundArrival> arrival = model->reviewState().record().arrival(repo.path());
         QCOMPARE(arrival ? arrival->round.number : 0, unread);
         QCOMPARE(arrival && arrival->previous ? arrival->previous->number : 0, previous);
-        QVERIFY(!model->isReviewing());
+        QVERIFY(!model->reviewState().isReviewing());
 
-        model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
+        model->reviewState().setSelection(
+            {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
         run(model->openReview());
-        QVERIFY(model->isReviewing());
-        QCOMPARE(model->record().arrival(repo.path()), std::nullopt);
+        QVERIFY(model->reviewState().isReviewing());
+        QCOMPARE(model->reviewState().record().arrival(repo.path()), std::nullopt);
         const RoundView expected = previous ? RoundView::since(rounds.at(previous - 1)) : RoundView::all();
-        QCOMPARE(model->roundView(), expected);
+        QCOMPARE(model->reviewState().roundView(), expected);
         // Only a chosen view clears the selection; without an arrival nothing was chosen.
-        QCOMPARE(model->selection().isEmpty(), unread != 0);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QCOMPARE(model->reviewState().selection().isEmpty(), unread != 0);
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().arrival(repo.path()), std::nullopt);
         settle(*model);
     }
@@ -159,7 +162,7 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->recordRound());
         LoadCounter loads(*model);
         run(model->agentFinished(repo.path()));
-        QCOMPARE(numbers(model->record().rounds.value(repo.path())), QList<qint64>{1});
+        QCOMPARE(numbers(model->reviewState().record().rounds.value(repo.path())), QList<qint64>{1});
         QCOMPARE(model->status().notice(), std::nullopt);
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(loads.count, 1);
@@ -174,10 +177,11 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->recordRound()); // the main worktree's round 1
         linked.repo.write(QStringLiteral("a.txt"), "changed again\n");
         run(model->agentFinished(std::nullopt));
-        QCOMPARE(numbers(model->record().rounds.value(linked.repo.path())), (QList<qint64>{1, 2}));
-        QCOMPARE(numbers(model->record().rounds.value(linked.linked)), QList<qint64>{1});
-        QCOMPARE(model->record().arrival(linked.repo.path())->round.number, 2);
-        QCOMPARE(model->record().arrival(linked.linked)->round.number, 1);
+        QCOMPARE(numbers(model->reviewState().record().rounds.value(linked.repo.path())),
+                 (QList<qint64>{1, 2}));
+        QCOMPARE(numbers(model->reviewState().record().rounds.value(linked.linked)), QList<qint64>{1});
+        QCOMPARE(model->reviewState().record().arrival(linked.repo.path())->round.number, 2);
+        QCOMPARE(model->reviewState().record().arrival(linked.linked)->round.number, 1);
         QCOMPARE(roundRefs(linked.repo, linked.linked), QStringList{QStringLiteral("1")});
         settle(*model);
     }
@@ -202,8 +206,8 @@ class RepositoryModelRoundsTest : public QObject {
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
         run(model->recordRound());
-        const Round first = model->record().rounds.value(linked.repo.path()).first();
-        model->setIsReviewing(reviewing);
+        const Round first = model->reviewState().record().rounds.value(linked.repo.path()).first();
+        model->reviewState().setIsReviewing(reviewing);
         const RoundView shown = RoundView::since(first);
         model->assignRoundView(shown);
         const QString finished = otherWorktree ? linked.linked : linked.repo.path();
@@ -211,11 +215,11 @@ class RepositoryModelRoundsTest : public QObject {
         QFile::copy(linked.repo.path() + QStringLiteral("/a.txt"), linked.linked + QStringLiteral("/b.txt"));
 
         run(model->agentFinished(finished));
-        QVERIFY(model->record().rounds.value(finished).size() >= 1);
-        QCOMPARE(model->isReviewing(), reviewing || opens);
+        QVERIFY(model->reviewState().record().rounds.value(finished).size() >= 1);
+        QCOMPARE(model->reviewState().isReviewing(), reviewing || opens);
         // Opening shows the changes since the round read last; otherwise the view stays.
-        QCOMPARE(model->roundView(), shown);
-        QCOMPARE(model->record().arrival(finished).has_value(), !opens);
+        QCOMPARE(model->reviewState().roundView(), shown);
+        QCOMPARE(model->reviewState().record().arrival(finished).has_value(), !opens);
         settle(*model);
     }
 
@@ -226,17 +230,18 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->start());
         repo.write(QStringLiteral("a.txt"), "b\n");
         run(model->agentFinished(repo.path()));
-        QVERIFY(model->record().arrival(repo.path()));
+        QVERIFY(model->reviewState().record().arrival(repo.path()));
         QVERIFY(model->worktreeState().changesAreCurrent());
-        model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
-        QSignalSpy views(model.get(), &RepositoryModel::roundViewChanged);
+        model->reviewState().setSelection(
+            {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
+        QSignalSpy views(&model->reviewState(), &ReviewState::roundViewChanged);
         LoadCounter loads(*model);
 
         run(model->setRoundView(RoundView::all()));
         QCOMPARE(views.count(), 0);
-        QVERIFY(model->selection().isEmpty());
-        QCOMPARE(model->record().arrival(repo.path()), std::nullopt);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QVERIFY(model->reviewState().selection().isEmpty());
+        QCOMPARE(model->reviewState().record().arrival(repo.path()), std::nullopt);
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().arrival(repo.path()), std::nullopt);
         QCOMPARE(loads.count, 1);
         QVERIFY(model->worktreeState().changesAreCurrent());
@@ -256,8 +261,8 @@ class RepositoryModelRoundsTest : public QObject {
             run(std::move(user));
             run(std::move(agent));
             QCOMPARE(model->status().errorMessage(), std::nullopt);
-            QCOMPARE(model->record().rounds.value(repo.path()).size(), attempt + 1);
-            QCOMPARE(model->record().rounds.value(repo.path()).last().number, attempt + 1);
+            QCOMPARE(model->reviewState().record().rounds.value(repo.path()).size(), attempt + 1);
+            QCOMPARE(model->reviewState().record().rounds.value(repo.path()).last().number, attempt + 1);
         }
         // The agent's recording waited for the user's and found nothing new.
         QCOMPARE(model->status().notice(), std::nullopt);
@@ -288,7 +293,7 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->recordRound());
         QVERIFY(model->status().errorMessage()->startsWith(QStringLiteral("Could not record the round: ")));
         QCOMPARE(model->status().notice(), std::nullopt);
-        QVERIFY(model->record().rounds.isEmpty());
+        QVERIFY(model->reviewState().record().rounds.isEmpty());
         QVERIFY(roundRefs(repo, repo.path()).isEmpty());
         settle(*model);
     }
@@ -305,7 +310,7 @@ class RepositoryModelRoundsTest : public QObject {
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
         run(model->recordRound());
-        const Round round = model->record().rounds.value(linked.repo.path()).first();
+        const Round round = model->reviewState().record().rounds.value(linked.repo.path()).first();
         model->assignRoundView(RoundView::since(round));
 
         QCoro::Task<> clearing = model->clearRounds();
@@ -315,12 +320,13 @@ class RepositoryModelRoundsTest : public QObject {
         }
         run(std::move(clearing));
         QCOMPARE(model->status().notice(), QStringLiteral("Cleared the rounds of this worktree."));
-        QVERIFY(!model->record().rounds.contains(linked.repo.path()));
-        QVERIFY(!model->record().readRounds || !model->record().readRounds->contains(linked.repo.path()));
-        QTRY_VERIFY(!model->isSavingRecord());
+        QVERIFY(!model->reviewState().record().rounds.contains(linked.repo.path()));
+        QVERIFY(!model->reviewState().record().readRounds ||
+                !model->reviewState().record().readRounds->contains(linked.repo.path()));
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QVERIFY(!ReviewStore(linked.repo.path()).load().rounds.contains(linked.repo.path()));
         QVERIFY(roundRefs(linked.repo, linked.repo.path()).isEmpty());
-        QCOMPARE(model->roundView(), switches ? RoundView::since(round) : RoundView::all());
+        QCOMPARE(model->reviewState().roundView(), switches ? RoundView::since(round) : RoundView::all());
         settle(*model);
     }
 
@@ -334,7 +340,7 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->clearRounds());
         QVERIFY(model->status().errorMessage()->startsWith(QStringLiteral("Could not clear the rounds: ")));
         QCOMPARE(model->status().notice(), std::nullopt);
-        QCOMPARE(numbers(model->record().rounds.value(repo.path())), QList<qint64>{1});
+        QCOMPARE(numbers(model->reviewState().record().rounds.value(repo.path())), QList<qint64>{1});
         settle(*model);
     }
 
@@ -346,8 +352,8 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->start());
         LoadCounter loads(*model);
         run(model->setBaseBranch(QStringLiteral("topic")));
-        QCOMPARE(model->base(), QStringLiteral("topic"));
-        QTRY_VERIFY(!model->isSavingRecord());
+        QCOMPARE(model->reviewState().base(), QStringLiteral("topic"));
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().bases.value(repo.path()), QStringLiteral("topic"));
         QCOMPARE(loads.count, 1);
         settle(*model);

@@ -1,6 +1,8 @@
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/review_state_writer.h"
 #include "support/worktree_state_writer.h"
 
 #include "kit/git/diff_hunk.h"
@@ -108,8 +110,8 @@ class RepositoryModelStagingTest : public QObject {
         QCOMPARE(model->status().errorMessage(), std::nullopt);
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":a.txt")}).toUtf8(),
                  QByteArray("1\n2\n3\n4\n5\n6\n7\n8\nNINE\n10\n"));
-        QVERIFY(!model->selection().contains(PartKey{file.path(), DiffPart::unstaged}));
-        QVERIFY(model->selection().contains(otherFile));
+        QVERIFY(!model->reviewState().selection().contains(PartKey{file.path(), DiffPart::unstaged}));
+        QVERIFY(model->reviewState().selection().contains(otherFile));
 
         // The lines no longer stand where they were shown: git is not asked, the text says so.
         repo.write(QStringLiteral("a.txt"), "1\n2\n3\n4\n5\n6\n7\n8\nNINE\nTEN\n");
@@ -120,8 +122,8 @@ class RepositoryModelStagingTest : public QObject {
         run(model->stage(file, changedLines(*file.unstaged)));
         QVERIFY(
             model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Stage failed: ")));
-        QVERIFY(!model->selection().contains(PartKey{file.path(), DiffPart::unstaged}));
-        QVERIFY(model->selection().contains(otherFile));
+        QVERIFY(!model->reviewState().selection().contains(PartKey{file.path(), DiffPart::unstaged}));
+        QVERIFY(model->reviewState().selection().contains(otherFile));
         settle(*model);
     }
 
@@ -168,7 +170,8 @@ class RepositoryModelStagingTest : public QObject {
                  QByteArray("1\n2\nTHREE\n4\n5\n6\n7\n8\n9\n10\n"));
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":gone.txt")}).toUtf8(), tenLines);
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":review.txt")}).toUtf8(), tenLines);
-        QCOMPARE(QSet<PartKey>(model->selection().keyBegin(), model->selection().keyEnd()),
+        QCOMPARE(QSet<PartKey>(model->reviewState().selection().keyBegin(),
+                               model->reviewState().selection().keyEnd()),
                  (QSet<PartKey>{{QStringLiteral("gone.txt"), DiffPart::unstaged},
                                 {QStringLiteral("review.txt"), DiffPart::review}}));
 
@@ -199,7 +202,7 @@ class RepositoryModelStagingTest : public QObject {
         auto model = oneHunk(repo);
         const FileChanges file = changedFile(*model, QStringLiteral("a.txt"));
         model->editHunk(file, 0);
-        QCOMPARE(model->hunkEdit()->original, QStringLiteral("1\nTWO\n3"));
+        QCOMPARE(model->reviewState().hunkEdit()->original, QStringLiteral("1\nTWO\n3"));
 
         run(model->stageHunkEdit(file.path(), 0, text));
         QCOMPARE(model->status().errorMessage(), std::nullopt);
@@ -208,7 +211,7 @@ class RepositoryModelStagingTest : public QObject {
             QStringLiteral("Staged your version of the hunk. The file keeps its own until you change it."));
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":a.txt")}).toUtf8(), staged);
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("1\nTWO\n3\n"));
-        QVERIFY(model->hunkEdit().has_value());
+        QVERIFY(model->reviewState().hunkEdit().has_value());
         settle(*model);
     }
 
@@ -216,7 +219,7 @@ class RepositoryModelStagingTest : public QObject {
         TempRepo repo;
         auto model = oneHunk(repo);
         model->editHunk(changedFile(*model, QStringLiteral("a.txt")), 0);
-        QCOMPARE(model->hunkEdit()->id(), QStringLiteral("a.txt#0"));
+        QCOMPARE(model->reviewState().hunkEdit()->id(), QStringLiteral("a.txt#0"));
 
         // The same hunk read again, with other lines.
         repo.write(QStringLiteral("a.txt"), "1\nZWEI\n3\n");
@@ -287,7 +290,7 @@ class RepositoryModelStagingTest : public QObject {
         const QSet<LineRef> aHunk = changedLines(*a.unstaged);
         const QSet<LineRef> bHunk = changedLines(*b.staged);
         if (action == u"stage focused hunk")
-            model->setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
+            model->reviewState().setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
 
         repo.git({QStringLiteral("stash"), QStringLiteral("--quiet")});
         repo.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("-b"),
@@ -316,7 +319,7 @@ class RepositoryModelStagingTest : public QObject {
         const FileChanges file = changedFile(*model, QStringLiteral("a.txt"));
         model->editHunk(file, 1);
         model->editHunk(file, -1);
-        QCOMPARE(model->hunkEdit(), std::nullopt);
+        QCOMPARE(model->reviewState().hunkEdit(), std::nullopt);
         settle(*model);
     }
 
@@ -330,12 +333,12 @@ class RepositoryModelStagingTest : public QObject {
         const FileChanges file = changedFile(*model, QStringLiteral("a.txt"));
         model->selectLine(LineRef{0, 0}, file.path(), DiffPart::unstaged, false, *file.unstaged);
         model->selectLine(LineRef{0, 1}, file.path(), DiffPart::unstaged, true, *file.unstaged);
-        model->setFocusedHunk(HunkStop{file.path(), DiffPart::unstaged, 0});
+        model->reviewState().setFocusedHunk(HunkStop{file.path(), DiffPart::unstaged, 0});
         QVERIFY(run(model->stageFocusedHunk()));
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":a.txt")}).toUtf8(),
                  QByteArray("ONE\n2\n3\n"));
 
-        model->setFocusedHunk(HunkStop{file.path(), DiffPart::unstaged, 0});
+        model->reviewState().setFocusedHunk(HunkStop{file.path(), DiffPart::unstaged, 0});
         QVERIFY(run(model->stageFocusedHunk()));
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":a.txt")}).toUtf8(),
                  QByteArray("ONE\n2\nTHREE\n"));
@@ -379,19 +382,21 @@ class RepositoryModelStagingTest : public QObject {
         const PartKey key{QStringLiteral("a.txt"), DiffPart::unstaged};
         const FileDiff diff = shapedDiff(shape);
         if (!selected.isEmpty())
-            model->setSelection({{key, QSet<LineRef>(selected.cbegin(), selected.cend())}});
-        model->setSelectionMarks({});
+            model->reviewState().setSelection({{key, QSet<LineRef>(selected.cbegin(), selected.cend())}});
+        ReviewStateWriter::setSelectionMarks(model->reviewState(), {});
 
         model->selectLine(target, key.path, key.part, extend, diff);
-        QCOMPARE(model->selection().value(key), QSet<LineRef>(expected.cbegin(), expected.cend()));
-        QCOMPARE(model->selection().contains(key), !expected.isEmpty());
+        QCOMPARE(model->reviewState().selection().value(key),
+                 QSet<LineRef>(expected.cbegin(), expected.cend()));
+        QCOMPARE(model->reviewState().selection().contains(key), !expected.isEmpty());
         // The mark is taken even when the part's selection is now empty.
-        QCOMPARE(model->selectionMarks().value(key),
+        QCOMPARE(model->reviewState().selectionMarks().value(key),
                  RepositoryModel::partFingerprint(changedFile(*model, key.path), key.part));
 
         // A path without changes leaves the marks alone.
         model->selectLine(LineRef{0, 1}, QStringLiteral("other.txt"), DiffPart::unstaged, false, diff);
-        QVERIFY(!model->selectionMarks().contains(PartKey{QStringLiteral("other.txt"), DiffPart::unstaged}));
+        QVERIFY(!model->reviewState().selectionMarks().contains(
+            PartKey{QStringLiteral("other.txt"), DiffPart::unstaged}));
         settle(*model);
     }
 };

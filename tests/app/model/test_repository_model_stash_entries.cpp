@@ -1,5 +1,6 @@
 #include "app/model/branch_state.h"
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/stash.h"
 #include "model_fixture.h"
@@ -139,20 +140,20 @@ class RepositoryModelStashEntriesTest : public QObject {
         QCOMPARE(model->status().notice(),
                  QStringLiteral("The stash collided with changes here. Resolve the conflicts, or ask an "
                                 "agent. The stash stays in the list."));
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
         QCOMPARE(changed.stashes().size(), 1);
         changed.repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
 
         // Local changes in the way: git's text, and the uncommitted scope all the same.
         changed.repo.write(QStringLiteral("b.txt"), "local\n");
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
         run(model->refresh());
         run(model->applyStash(entry, false));
         QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Apply stash failed")));
-        QCOMPARE(model->scope(), DiffScope::uncommitted);
-        QVERIFY(!model->isReviewing());
+        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
+        QVERIFY(!model->reviewState().isReviewing());
         settle(*model);
     }
 };

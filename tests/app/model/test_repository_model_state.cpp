@@ -1,5 +1,6 @@
 #include "app/model/commit_selection.h"
 #include "app/model/preferences.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "model_fixture.h"
 #include "support/branch_state_writer.h"
@@ -7,6 +8,7 @@
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
 #include "support/preference_waits.h"
+#include "support/review_state_writer.h"
 #include "support/worktree_state_writer.h"
 
 #include <QSettings>
@@ -22,7 +24,7 @@ struct FieldCase {
     const char* name;
     std::function<void(RepositoryModel&)> setFirst;
     std::function<void(RepositoryModel&)> setSecond;
-    void (RepositoryModel::*changed)();
+    void (ReviewState::*changed)();
 };
 
 Worktree worktree(const QString& path) {
@@ -37,38 +39,39 @@ QList<FieldCase> fieldCases() {
     return {
         {"selection (map of sets)",
          [](RepositoryModel& m) {
-             m.setSelection({{PartKey{QStringLiteral("a"), DiffPart::unstaged}, {LineRef{0, 1}}}});
+             m.reviewState().setSelection(
+                 {{PartKey{QStringLiteral("a"), DiffPart::unstaged}, {LineRef{0, 1}}}});
          },
          [](RepositoryModel& m) {
-             m.setSelection(
+             m.reviewState().setSelection(
                  {{PartKey{QStringLiteral("a"), DiffPart::unstaged}, {LineRef{0, 1}, LineRef{0, 2}}}});
          },
-         &RepositoryModel::selectionChanged},
+         &ReviewState::selectionChanged},
         {"roundView", [round](RepositoryModel& m) { m.assignRoundView(RoundView::since(round)); },
          [round](RepositoryModel& m) {
              Round later = round;
              later.label = QStringLiteral("Agent finished");
              m.assignRoundView(RoundView::since(later));
          },
-         &RepositoryModel::roundViewChanged},
+         &ReviewState::roundViewChanged},
         {"focusedHunk (optional value)",
          [](RepositoryModel& m) {
-             m.setFocusedHunk(HunkStop{QStringLiteral("a"), DiffPart::staged, 0});
+             m.reviewState().setFocusedHunk(HunkStop{QStringLiteral("a"), DiffPart::staged, 0});
          },
          [](RepositoryModel& m) {
-             m.setFocusedHunk(HunkStop{QStringLiteral("a"), DiffPart::staged, 1});
+             m.reviewState().setFocusedHunk(HunkStop{QStringLiteral("a"), DiffPart::staged, 1});
          },
-         &RepositoryModel::focusedHunkChanged},
+         &ReviewState::focusedHunkChanged},
         {"draftNote",
          [](RepositoryModel& m) {
-             m.setDraftNote(
+             m.reviewState().setDraftNote(
                  RepositoryModel::DraftNote{QStringLiteral("a"), ReviewNote::Side::new_, 3, {}, {}, {}});
          },
          [](RepositoryModel& m) {
-             m.setDraftNote(RepositoryModel::DraftNote{
+             m.reviewState().setDraftNote(RepositoryModel::DraftNote{
                  QStringLiteral("a"), ReviewNote::Side::new_, 3, {}, {}, QStringLiteral("b")});
          },
-         &RepositoryModel::draftNoteChanged},
+         &ReviewState::draftNoteChanged},
     };
 }
 
@@ -101,17 +104,22 @@ QList<HistoryFieldCase> historyFieldCases() {
     };
 }
 
-// Each value assigned twice tells its observers once.
+// Each value assigned twice tells its observers once; the teller owns the signal.
+template <typename Teller, typename Owner, typename Case>
+void tellsOnlyChanges(Teller& teller, Owner& owner, const Case& field) {
+    QSignalSpy spy(&teller, field.changed);
+    field.setFirst(owner);
+    QCOMPARE(spy.count(), 1);
+    field.setFirst(owner);
+    QCOMPARE(spy.count(), 1);
+    field.setSecond(owner);
+    QCOMPARE(spy.count(), 2);
+    field.setSecond(owner);
+    QCOMPARE(spy.count(), 2);
+}
+
 template <typename Owner, typename Case> void tellsOnlyChanges(Owner& owner, const Case& field) {
-    QSignalSpy spy(&owner, field.changed);
-    field.setFirst(owner);
-    QCOMPARE(spy.count(), 1);
-    field.setFirst(owner);
-    QCOMPARE(spy.count(), 1);
-    field.setSecond(owner);
-    QCOMPARE(spy.count(), 2);
-    field.setSecond(owner);
-    QCOMPARE(spy.count(), 2);
+    tellsOnlyChanges(owner, owner, field);
 }
 
 // One observed field of the worktrees' state.
@@ -164,18 +172,25 @@ QList<BranchFieldCase> branchFieldCases() {
 // Fields that announce every assignment.
 QList<FieldCase> alwaysCases() {
     return {
-        {"record", [](RepositoryModel& m) { m.setRecord(m.record()); }, {}, &RepositoryModel::recordChanged},
-        {"lastResolved",
-         [](RepositoryModel& m) { m.setLastResolved(std::nullopt); },
+        {"record",
+         [](RepositoryModel& m) { ReviewStateWriter::setRecord(m.reviewState(), m.reviewState().record()); },
          {},
-         &RepositoryModel::lastResolvedChanged},
-        {"syntax", [](RepositoryModel& m) { m.setSyntax({}); }, {}, &RepositoryModel::syntaxChanged},
+         &ReviewState::recordChanged},
+        {"lastResolved",
+         [](RepositoryModel& m) { m.reviewState().setLastResolved(std::nullopt); },
+         {},
+         &ReviewState::lastResolvedChanged},
+        {"syntax",
+         [](RepositoryModel& m) { ReviewStateWriter::setSyntax(m.reviewState(), {}); },
+         {},
+         &ReviewState::syntaxChanged},
         {"hunkEdit",
          [](RepositoryModel& m) {
-             m.setHunkEdit(RepositoryModel::HunkEdit{QStringLiteral("a"), 0, QStringLiteral("x")});
+             m.reviewState().setHunkEdit(
+                 RepositoryModel::HunkEdit{QStringLiteral("a"), 0, QStringLiteral("x")});
          },
          {},
-         &RepositoryModel::hunkEditChanged},
+         &ReviewState::hunkEditChanged},
     };
 }
 
@@ -201,7 +216,7 @@ class RepositoryModelStateTest : public QObject {
     void anEqualValueTellsNoObserver() {
         QFETCH(int, row);
         auto model = makeModel(repo.path(), watchers);
-        tellsOnlyChanges(*model, fieldCases()[row]);
+        tellsOnlyChanges(model->reviewState(), *model, fieldCases()[row]);
     }
 
     void anEqualBranchValueTellsNoObserver_data() {
@@ -239,16 +254,8 @@ class RepositoryModelStateTest : public QObject {
 
     void aWorktreeFieldTellsOnlyAChange() {
         QFETCH(int, row);
-        const WorktreeFieldCase field = worktreeFieldCases()[row];
         auto model = makeModel(repo.path(), watchers);
-        WorktreeState& state = model->worktreeState();
-        QSignalSpy spy(&state, field.changed);
-        field.setFirst(state);
-        field.setFirst(state);
-        QCOMPARE(spy.count(), 1);
-        field.setSecond(state);
-        field.setSecond(state);
-        QCOMPARE(spy.count(), 2);
+        tellsOnlyChanges(model->worktreeState(), worktreeFieldCases()[row]);
     }
 
     void theStatusTellsOnlyAChangedNotice() {
@@ -277,7 +284,7 @@ class RepositoryModelStateTest : public QObject {
         QFETCH(int, row);
         const FieldCase field = alwaysCases()[row];
         auto model = makeModel(repo.path(), watchers);
-        QSignalSpy spy(model.get(), field.changed);
+        QSignalSpy spy(&model->reviewState(), field.changed);
         field.setFirst(*model);
         field.setFirst(*model);
         QCOMPARE(spy.count(), 2);
@@ -285,17 +292,17 @@ class RepositoryModelStateTest : public QObject {
 
     void endingReviewShowsTheTerminalAgain() {
         auto model = makeModel(repo.path(), watchers);
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         model->presentation()->setHidesTerminal(true);
-        QSignalSpy reviewing(model.get(), &RepositoryModel::isReviewingChanged);
-        model->setIsReviewing(true);
+        QSignalSpy reviewing(&model->reviewState(), &ReviewState::isReviewingChanged);
+        model->reviewState().setIsReviewing(true);
         QVERIFY(model->presentation()->hidesTerminal());
         QCOMPARE(reviewing.count(), 0);
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
         QVERIFY(!model->presentation()->hidesTerminal());
         // The step runs on an assignment that changes nothing too.
         model->presentation()->setHidesTerminal(true);
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
         QVERIFY(!model->presentation()->hidesTerminal());
         QCOMPARE(reviewing.count(), 1);
     }
@@ -303,13 +310,13 @@ class RepositoryModelStateTest : public QObject {
     void theSameWhitespaceChoiceIsStillSavedAndRefreshes() {
         QVERIFY(testing::writeSetting(QStringLiteral("ignoresWhitespace"), true));
         auto model = makeModel(repo.path(), watchers);
-        QVERIFY(model->ignoresWhitespace());
+        QVERIFY(model->reviewState().ignoresWhitespace());
         // Gone from the file only: the program still holds the choice, and stores it again.
         QVERIFY(testing::settle());
         QSettings(Preferences::standardFileName(), QSettings::IniFormat)
             .remove(QStringLiteral("ignoresWhitespace"));
         LoadCounter loads(*model);
-        QSignalSpy changed(model.get(), &RepositoryModel::ignoresWhitespaceChanged);
+        QSignalSpy changed(&model->reviewState(), &ReviewState::ignoresWhitespaceChanged);
         model->setIgnoresWhitespace(true);
         QCOMPARE(changed.count(), 0);
         QVERIFY(model->refreshLoop());
@@ -344,14 +351,14 @@ class RepositoryModelStateTest : public QObject {
 
     void baseComesFromTheRecordElseTheDefault() {
         auto model = makeModel(repo.path(), watchers);
-        QCOMPARE(model->base(), std::nullopt);
+        QCOMPARE(model->reviewState().base(), std::nullopt);
         BranchStateWriter::setDefaultBase(model->branchState(), QStringLiteral("main"));
-        QCOMPARE(model->base(), QStringLiteral("main"));
-        ReviewRecord record = model->record();
+        QCOMPARE(model->reviewState().base(), QStringLiteral("main"));
+        ReviewRecord record = model->reviewState().record();
         record.bases.insert(model->worktreeState().selectedPath(), QStringLiteral("develop"));
         record.bases.insert(QStringLiteral("/elsewhere"), QStringLiteral("other"));
-        model->setRecord(record);
-        QCOMPARE(model->base(), QStringLiteral("develop"));
+        ReviewStateWriter::setRecord(model->reviewState(), record);
+        QCOMPARE(model->reviewState().base(), QStringLiteral("develop"));
     }
 
     void conflictsCountByRecordOrByEitherDiff() {
@@ -383,9 +390,9 @@ class RepositoryModelStateTest : public QObject {
 
         auto model = makeModel(other.path(), watchers);
         run(model->start());
-        QCOMPARE(model->record().notes.size(), 1);
-        QCOMPARE(model->record().notes.first().id, open.id);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QCOMPARE(model->reviewState().record().notes.size(), 1);
+        QCOMPARE(model->reviewState().record().notes.first().id, open.id);
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QCOMPARE(ReviewStore(other.path()).load().notes.size(), 2);
     }
 };

@@ -1,3 +1,4 @@
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/commit.h"
 #include "kit/history/rebase_preview.h"
@@ -245,7 +246,7 @@ class RepositoryModelSyncTest : public QObject {
         model->presentation()->setShowsHistory(true);
         run(model->rebase(QStringLiteral("main")));
         QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QVERIFY(!model->presentation()->showsHistory());
         QVERIFY2(model->status().notice().value_or(QString()).startsWith(
                      QStringLiteral("The rebase stopped at a conflict")),

@@ -1,9 +1,11 @@
 #include "app/model/branch_state.h"
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "kit/review/review_note.h"
 #include "kit/temporary_item.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/review_state_writer.h"
 
 #include <QDir>
 #include <QFile>
@@ -192,7 +194,7 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         const Worktree main = *listed(*model, linked.repo.path());
         Worktree feature = *listed(*model, linked.linked);
 
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.notes = {
             ReviewNote::make(linked.linked, QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, {}, {}, {}),
             ReviewNote::make(linked.linked, QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, {}, {}, {}),
@@ -200,7 +202,7 @@ class RepositoryModelWorktreeOpsTest : public QObject {
             ReviewNote::make(linked.repo.path(), QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, {}, {},
                              {})};
         record.notes[2].status = ReviewNote::Status::resolved;
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
 
         using Check = RepositoryModel::RemovalCheck;
         QCOMPARE(run(model->checkRemoval(main)),
@@ -252,10 +254,10 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
         run(model->selectWorktree(linked.linked));
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.notes = {
             ReviewNote::make(linked.linked, QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, {}, {}, {})};
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
 
         // The re-check refuses a worktree that got a file after the sheet looked.
         QFile late(other + QStringLiteral("/late.txt"));
@@ -289,8 +291,8 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         QVERIFY(
             linked.repo.git({QStringLiteral("branch"), QStringLiteral("--list"), QStringLiteral("feature")})
                 .isEmpty());
-        QVERIFY(model->record().notes.isEmpty());
-        QTRY_VERIFY(!model->isSavingRecord());
+        QVERIFY(model->reviewState().record().notes.isEmpty());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QVERIFY(ReviewStore(linked.repo.path()).load().notes.isEmpty());
         QCOMPARE(model->status().notice(), std::nullopt);
         settle(*model);

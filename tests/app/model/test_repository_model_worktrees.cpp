@@ -1,4 +1,5 @@
 #include "app/model/branch_state.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "model_fixture.h"
 #include "support/history_state_writer.h"
@@ -25,7 +26,7 @@ class RepositoryModelWorktreesTest : public QObject {
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
         const int watchersMade = watchers.made.size();
-        QSignalSpy record(model.get(), &RepositoryModel::recordChanged);
+        QSignalSpy record(&model->reviewState(), &ReviewState::recordChanged);
         QSignalSpy changes(&model->worktreeState(), &WorktreeState::changesChanged);
         LoadCounter loads(*model);
         run(model->selectWorktree(linked.repo.path()));
@@ -33,7 +34,7 @@ class RepositoryModelWorktreesTest : public QObject {
         QCOMPARE(changes.count(), 0);
         QCOMPARE(loads.count, 0);
         QCOMPARE(watchers.made.size(), watchersMade);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QCOMPARE(ReviewStore(linked.repo.path()).load().lastWorktree, std::nullopt);
     }
 
@@ -46,39 +47,40 @@ class RepositoryModelWorktreesTest : public QObject {
         const Round round{1, QStringLiteral("t"), QStringLiteral("c"), QDateTime::fromSecsSinceEpoch(1),
                           QStringLiteral("x")};
         model->assignRoundView(RoundView::since(round));
-        model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
-        model->setLastDiscard(
+        model->reviewState().setSelection(
+            {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
+        model->reviewState().setLastDiscard(
             DiscardRecord::lineDiscard(linked.repo.path(), QStringLiteral("a.txt"), QStringLiteral("p")));
         WorktreeStateWriter::setGeneratedFiles(model->worktreeState(), {QStringLiteral("a.txt")});
         HistoryStateWriter::setCommits(model->historyState(),
                                        {CommitSummary{QStringLiteral("abc"), QStringLiteral("s"), {}}});
         model->presentation()->setCollapsedFiles({QStringLiteral("a.txt")});
-        model->setDraftNote(
+        model->reviewState().setDraftNote(
             RepositoryModel::DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, {}, {}, {}});
-        model->setCommitMessage(QStringLiteral("kept"));
-        model->setIsReviewing(true);
+        model->reviewState().setCommitMessage(QStringLiteral("kept"));
+        model->reviewState().setIsReviewing(true);
         OperationStatusWriter::setNotice(model->status(), QStringLiteral("kept too"));
 
         QCoro::Task<> selecting = model->selectWorktree(linked.linked);
         QVERIFY(!selecting.isReady());
         QCOMPARE(model->worktreeState().selectedPath(), linked.linked);
-        QCOMPARE(model->record().lastWorktree, linked.linked);
-        QVERIFY(model->roundView().isAll());
-        QVERIFY(model->selection().isEmpty());
-        QCOMPARE(model->lastDiscard(), std::nullopt);
+        QCOMPARE(model->reviewState().record().lastWorktree, linked.linked);
+        QVERIFY(model->reviewState().roundView().isAll());
+        QVERIFY(model->reviewState().selection().isEmpty());
+        QCOMPARE(model->reviewState().lastDiscard(), std::nullopt);
         QVERIFY(model->worktreeState().changes().isEmpty());
         QVERIFY(model->worktreeState().generatedFiles().isEmpty());
         QVERIFY(model->historyState().commits().isEmpty());
         QVERIFY(model->presentation()->collapsedFiles().isEmpty());
         QVERIFY(!model->worktreeState().changesAreCurrent());
-        QCOMPARE(model->draftNote(), std::nullopt);
+        QCOMPARE(model->reviewState().draftNote(), std::nullopt);
         QCOMPARE(watchers.made.last().paths.first(), linked.linked);
-        QCOMPARE(model->commitMessage(), QStringLiteral("kept"));
-        QVERIFY(model->isReviewing());
+        QCOMPARE(model->reviewState().commitMessage(), QStringLiteral("kept"));
+        QVERIFY(model->reviewState().isReviewing());
         QCOMPARE(model->status().notice(), QStringLiteral("kept too"));
 
         run(std::move(selecting));
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QCOMPARE(ReviewStore(linked.repo.path()).load().lastWorktree, linked.linked);
         QVERIFY(model->worktreeState().changesAreCurrent());
         QVERIFY(model->worktreeState().changes().isEmpty()); // the linked worktree has no changes
@@ -123,20 +125,21 @@ class RepositoryModelWorktreesTest : public QObject {
         Linked linked;
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
-        QCOMPARE(model->scope(), DiffScope::uncommitted);
+        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
         OperationStatusWriter::setNotice(model->status(), QStringLiteral("old"));
-        model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
+        model->reviewState().setSelection(
+            {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
         LoadCounter loads(*model);
         QVERIFY(model->worktreeState().changesAreCurrent());
         QCoro::Task<> changing = model->setScope(DiffScope::staged);
         QVERIFY(!model->worktreeState().changesAreCurrent()); // until the load reads the new scope
         run(std::move(changing));
         QVERIFY(model->worktreeState().changesAreCurrent());
-        QCOMPARE(model->scope(), DiffScope::staged);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QCOMPARE(model->reviewState().scope(), DiffScope::staged);
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QCOMPARE(ReviewStore(linked.repo.path()).load().scopes.value(linked.repo.path()), DiffScope::staged);
         QCOMPARE(model->status().notice(), std::nullopt);
-        QVERIFY(model->selection().isEmpty());
+        QVERIFY(model->reviewState().selection().isEmpty());
         QCOMPARE(loads.count, 1);
 
         // The same scope again still clears, and still refreshes, but the changes stay current.
@@ -152,7 +155,7 @@ class RepositoryModelWorktreesTest : public QObject {
         QVERIFY(!model->worktreeState().changesAreCurrent());
 
         run(model->selectWorktree(linked.linked));
-        QCOMPARE(model->scope(), DiffScope::uncommitted);
+        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "app/model/model_fixture.h"
 #include "app/model/repository_registry.h"
+#include "app/model/review_state.h"
 #include "app/sessions/session_body.h"
 #include "app/sessions/session_registry.h"
 #include "app/sessions/session_store.h"
@@ -9,6 +10,7 @@
 #include "kit/json/uuid_text.h"
 #include "kit/review/review_record.h"
 #include "support/artefacts.h"
+#include "support/review_state_writer.h"
 #include "support/session_helpers.h"
 #include "support/terminal_screen.h"
 
@@ -79,7 +81,7 @@ class RequestsToRealSessionsTest : public QObject {
         const QString marker = QStringLiteral("ran-from-the-request");
         ReviewRecord record;
         record.notes = {testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("touch ") + marker)};
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         model->sendOpenNotes();
         QCOMPARE(model->status().notice(),
                  std::optional<QString>(
@@ -110,10 +112,10 @@ class RequestsToRealSessionsTest : public QObject {
         }
         QVERIFY(!shell->send(QStringLiteral("forced"), true));
 
-        record = model->record();
+        record = model->reviewState().record();
         record.notes.append(
             testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("touch ") + marker));
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         model->sendOpenNotes();
         QCOMPARE(store.sessions().size(), 2);
         const auto claude = store.sessions().last();

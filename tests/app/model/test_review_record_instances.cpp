@@ -1,6 +1,7 @@
 #include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
+#include "app/model/review_state.h"
 #include "app/sessions/session_store.h"
 #include "kit/review/review_store.h"
 #include "kit/sessions/pane_tree.h"
@@ -27,9 +28,9 @@ namespace {
 
 // Saves and waits until the file holds it; false when the save failed.
 bool awaitSaved(RepositoryModel& model) {
-    if (model.isSavingRecord()) {
+    if (model.reviewState().isSavingRecord()) {
         QEventLoop loop;
-        QObject::connect(&model, &RepositoryState::recordSaved, &loop, &QEventLoop::quit);
+        QObject::connect(&model.reviewState(), &ReviewState::recordSaved, &loop, &QEventLoop::quit);
         loop.exec();
     }
     return !model.status().errorMessage();
@@ -66,11 +67,11 @@ int writeNotes(const QString& repository, const QString& name) {
             awaitWritten();
             say("closed", opened->id());
         }
-        model.setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, number,
-                                     QStringLiteral("a"), QString(),
-                                     name + QLatin1Char('-') + QString::number(number)});
+        model.reviewState().setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, number,
+                                                   QStringLiteral("a"), QString(),
+                                                   name + QLatin1Char('-') + QString::number(number)});
         model.saveDraftNote();
-        const ReviewNote added = model.record().notes.constLast();
+        const ReviewNote added = model.reviewState().record().notes.constLast();
         if (!awaitSaved(model)) continue;
         say("added", added.id);
         if (number % 3 != 0) continue;
@@ -210,8 +211,8 @@ class ReviewRecordInstancesTest : public QObject {
                                                      SessionAccessFactory());
         };
         const auto add = [&](RepositoryModel& model, const QString& body) {
-            model.setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
-                                         QStringLiteral("a"), QString(), body});
+            model.reviewState().setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
+                                                       QStringLiteral("a"), QString(), body});
             model.saveDraftNote();
             QVERIFY(awaitSaved(model));
         };
@@ -222,17 +223,17 @@ class ReviewRecordInstancesTest : public QObject {
         add(*first, QStringLiteral("first"));
         // A save takes in what the file gained meanwhile.
         add(*second, QStringLiteral("second"));
-        QCOMPARE(bodies(second->record().notes),
+        QCOMPARE(bodies(second->reviewState().record().notes),
                  QStringList({QStringLiteral("second"), QStringLiteral("first")}));
 
         add(*first, QStringLiteral("first again"));
-        first->deleteNotes({first->record().notes.constFirst()});
+        first->deleteNotes({first->reviewState().record().notes.constFirst()});
         QVERIFY(awaitSaved(*first));
-        QCOMPARE(bodies(first->record().notes),
+        QCOMPARE(bodies(first->reviewState().record().notes),
                  QStringList({QStringLiteral("first again"), QStringLiteral("second")}));
-        QSignalSpy told(second.get(), &RepositoryState::recordChanged);
+        QSignalSpy told(&second->reviewState(), &ReviewState::recordChanged);
         run(second->refresh());
-        QCOMPARE(bodies(second->record().notes),
+        QCOMPARE(bodies(second->reviewState().record().notes),
                  QStringList({QStringLiteral("first again"), QStringLiteral("second")}));
         QCOMPARE(told.count(), 1);
         // Nothing new on disk: the next refresh leaves the record alone.

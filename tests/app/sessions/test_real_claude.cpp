@@ -3,6 +3,7 @@
 #include "app/model/repository_registry.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_registry.h"
@@ -246,7 +247,7 @@ class RealClaudeTest : public QObject {
                              dark ? "real-claude-dark.png" : "real-claude-light.png"));
         }
         // With the terminal hidden behind the review, the bar asks.
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         model->presentation()->setHidesTerminal(true);
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isHidden(), 10000);
         QCOMPARE(bar->text(), QStringLiteral("Claude Code needs permission"));
@@ -260,7 +261,7 @@ class RealClaudeTest : public QObject {
         const qint64 toWorking = approval.elapsed();
         QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(agent->state(), AgentState::idle, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(model->rounds().size(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->reviewState().rounds().size(), 1, 60000);
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("alpha\n"));
         QCOMPARE(notices, (QList<bool>{true, false}));
 
@@ -284,9 +285,9 @@ class RealClaudeTest : public QObject {
         QVERIFY(waitForText(screen, QStringLiteral("Do you want to create c.txt")));
         QTest::qWait(answerPause);
         pressKey(view, Qt::Key_1, QStringLiteral("1"));
-        const bool recorded = waitFor([&] { return model->rounds().size() == 2; }, 60000);
+        const bool recorded = waitFor([&] { return model->reviewState().rounds().size() == 2; }, 60000);
         QVERIFY2(recorded, recorded ? "" : qPrintable(story(screen)));
-        const QList<Round> rounds = model->rounds();
+        const QList<Round> rounds = model->reviewState().rounds();
         QCOMPARE(
             repo.git({QStringLiteral("diff"), QStringLiteral("--name-only"), rounds[0].tree, rounds[1].tree})
                 .trimmed(),

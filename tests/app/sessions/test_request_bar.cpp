@@ -2,6 +2,7 @@
 #include "app/model/operation_status.h"
 #include "app/model/repository_fixture.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/sessions/session_body.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/session_tab.h"
@@ -154,15 +155,16 @@ class RequestBarTest : public QObject {
         PastelessStub stub(watchers, SessionKind::claude);
         QVERIFY(stub.started());
         const QString root = stub.repo.path();
-        stub.model->setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
-                                           QStringLiteral("a"), QString(), QStringLiteral("look here")});
+        stub.model->reviewState().setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
+                                                         QStringLiteral("a"), QString(),
+                                                         QStringLiteral("look here")});
         stub.model->reviewOperations().saveDraftNote();
-        const QUuid note = stub.model->record().notes.constLast().id;
+        const QUuid note = stub.model->reviewState().record().notes.constLast().id;
         stub.model->reviewOperations().sendOpenNotes();
         const std::optional<QString> held = stub.agent->pending();
         QVERIFY(held);
         QCOMPARE(stub.agent->pendingNotes(), QList<QUuid>{note});
-        QCOMPARE(stub.model->record().notes.constLast().status, ReviewNote::Status::requested);
+        QCOMPARE(stub.model->reviewState().record().notes.constLast().status, ReviewNote::Status::requested);
 
         // The quit stops the session; the model and its store go.
         const QUuid session = stub.agent->id();
@@ -187,7 +189,7 @@ class RequestBarTest : public QObject {
         const std::shared_ptr<TerminalSession> restored = store.session(session);
         QVERIFY(restored);
         QCOMPARE(restored->pending(), held);
-        QCOMPARE(model->record().notes.constLast().status, ReviewNote::Status::requested);
+        QCOMPARE(model->reviewState().record().notes.constLast().status, ReviewNote::Status::requested);
         SessionBody body(*model, store, restored, true, false, {});
         body.resize(500, 300);
         body.show();
@@ -199,7 +201,7 @@ class RequestBarTest : public QObject {
                  QStringLiteral("A request is waiting: Claude Code does not take pasted text right now."));
         body.findChild<QPushButton*>(QStringLiteral("dropRequest"))->click();
         QCOMPARE(restored->pending(), std::nullopt);
-        QCOMPARE(model->record().notes.constLast().status, ReviewNote::Status::open);
+        QCOMPARE(model->reviewState().record().notes.constLast().status, ReviewNote::Status::open);
         QVERIFY(waitFor([&] { return !body.findChild<QWidget*>(QStringLiteral("requestBar")); }));
         restored->stop();
         settle(*model);

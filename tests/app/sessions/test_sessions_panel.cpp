@@ -1,4 +1,5 @@
 #include "app/model/repository_fixture.h"
+#include "app/model/review_state.h"
 #include "app/model/worktree_operations.h"
 #include "app/platform/appearance.h"
 #include "app/sessions/agent_terminal_view.h"
@@ -342,9 +343,9 @@ class SessionsPanelTest : public QObject {
         RecordingWatchers watchers;
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         model->worktreeOperations().startAgent(SessionKind::shell, QStringLiteral("  \n "));
-        QVERIFY(!model->isReviewing());
+        QVERIFY(!model->reviewState().isReviewing());
         SessionStore& store = SessionStore::of(*model);
         QCOMPARE(store.worktreeSessions(model->worktreeState().selectedPath()).size(), 1);
         QVERIFY(store.activeSession(model->worktreeState().selectedPath())->runState().isRunning());

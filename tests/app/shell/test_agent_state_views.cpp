@@ -1,6 +1,7 @@
 #include "app/model/front_repository.h"
 #include "app/model/repository_fixture.h"
 #include "app/model/repository_registry.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/store_session_access.h"
@@ -56,7 +57,7 @@ class AgentStateViewsTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY_WITH_TIMEOUT(!model->worktreeState().selectedPath().isEmpty(), 20000);
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         model->presentation()->setHidesTerminal(true);
         auto* bar = window.findChild<PermissionBar*>();
         QVERIFY(bar);

@@ -6,6 +6,7 @@
 #include "app/model/repository_registry.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/clone_request.h"
@@ -158,7 +159,7 @@ class ApplicationMenusTest : public QObject {
         QCOMPARE(undo->text(), QStringLiteral("Undo Discard"));
         undo->trigger();
         QTRY_COMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("changed\n"));
-        QTRY_VERIFY(model->discards().isEmpty());
+        QTRY_VERIFY(model->reviewState().discards().isEmpty());
         QTRY_VERIFY(!model->status().operation());
         QVERIFY(!undo->isEnabled());
         Q_EMIT edit->aboutToShow();

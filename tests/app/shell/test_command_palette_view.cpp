@@ -3,6 +3,7 @@
 #include "app/model/model_fixture.h"
 #include "app/model/part_key.h"
 #include "app/model/preferences.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/platform/file_manager.h"
 #include "app/sessions/session_store.h"
@@ -240,13 +241,14 @@ class CommandPaletteViewTest : public QObject {
              {}},
             {"a hunk is moved to",
              [&] {
-                 model->setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
+                 model->reviewState().setFocusedHunk(
+                     HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
              },
              {"Add Note on Hunk", "Stage or Unstage Hunk"},
              {}},
             {"lines are selected",
              [&] {
-                 model->setSelection(
+                 model->reviewState().setSelection(
                      {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 1}}}});
              },
              {"Clear Line Selection", "Discard Selected Lines"},
@@ -362,8 +364,8 @@ class CommandPaletteViewTest : public QObject {
         // A copy: running it changes what the open palette lists.
         const PaletteCommand goToFile = palette.commands().first();
         goToFile.run(*model);
-        QVERIFY(model->isReviewing());
-        QCOMPARE(model->focusedFile(), QStringLiteral("new.txt"));
+        QVERIFY(model->reviewState().isReviewing());
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("new.txt"));
         QCOMPARE(model->presentation()->scrollTarget(), QStringLiteral("new.txt"));
         settle(*model);
     }

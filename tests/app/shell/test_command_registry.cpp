@@ -5,6 +5,7 @@
 #include "app/model/model_fixture.h"
 #include "app/model/part_key.h"
 #include "app/model/preferences.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/application_menus.h"
@@ -178,16 +179,16 @@ class CommandRegistryTest : public QObject {
             {"stashCount", [m] { Q_EMIT m->branchState().stashCountChanged(); }},
             {"canUndoLastCommit", [m] { Q_EMIT m->historyState().canUndoLastCommitChanged(); }},
             {"tracking", [m] { Q_EMIT m->branchState().trackingChanged(); }},
-            {"record", [m] { Q_EMIT m->recordChanged(); }},
-            {"roundView", [m] { Q_EMIT m->roundViewChanged(); }},
-            {"isReviewing", [m] { Q_EMIT m->isReviewingChanged(); }},
+            {"record", [m] { Q_EMIT m->reviewState().recordChanged(); }},
+            {"roundView", [m] { Q_EMIT m->reviewState().roundViewChanged(); }},
+            {"isReviewing", [m] { Q_EMIT m->reviewState().isReviewingChanged(); }},
             {"hidesTerminal", [m] { Q_EMIT m->presentation()->hidesTerminalChanged(); }},
             {"showsHistory", [m] { Q_EMIT m->presentation()->showsHistoryChanged(); }},
-            {"selection", [m] { Q_EMIT m->selectionChanged(); }},
-            {"focusedFile", [m] { Q_EMIT m->focusedFileChanged(); }},
-            {"focusedHunk", [m] { Q_EMIT m->focusedHunkChanged(); }},
+            {"selection", [m] { Q_EMIT m->reviewState().selectionChanged(); }},
+            {"focusedFile", [m] { Q_EMIT m->reviewState().focusedFileChanged(); }},
+            {"focusedHunk", [m] { Q_EMIT m->reviewState().focusedHunkChanged(); }},
             {"collapsedFiles", [m] { Q_EMIT m->presentation()->collapsedFilesChanged(); }},
-            {"ignoresWhitespace", [m] { Q_EMIT m->ignoresWhitespaceChanged(); }},
+            {"ignoresWhitespace", [m] { Q_EMIT m->reviewState().ignoresWhitespaceChanged(); }},
             {"sessions", [store] { Q_EMIT store->sessionsChanged(); }},
             {"tabs", [store] { Q_EMIT store->tabsChanged(); }},
             {"selected", [store] { Q_EMIT store->selectedChanged(); }},
@@ -270,13 +271,14 @@ class CommandRegistryTest : public QObject {
              {{I::nextPane, false}, {I::paneUp, false}, {I::zoomPane, true}}},
             {"a hunk moved to",
              [&] {
-                 model->setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
+                 model->reviewState().setFocusedHunk(
+                     HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
              },
              {{I::addNoteOnHunk, true}}},
             {"lines selected while whitespace is hidden",
              [&] {
                  model->setIgnoresWhitespace(true);
-                 model->setSelection(
+                 model->reviewState().setSelection(
                      {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 1}}}});
              },
              {{I::discardSelectedLines, false}, {I::stageSelectedLines, false}}},

@@ -1,6 +1,7 @@
 #include "app/model/history_model.h"
 #include "app/model/repository_registry.h"
 #include "app/model/repository_state.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
@@ -124,7 +125,7 @@ class HistorySubjectsTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.size(), QSize(1440, 900));
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         model->presentation()->setShowsHistory(true);
         QVERIFY(window.shownColumns().sessions);
         QVERIFY(window.shownColumns().history);

@@ -1,5 +1,6 @@
 #include "app/model/model_fixture.h"
 #include "app/model/repository_registry.h"
+#include "app/model/review_state.h"
 #include "app/model/scripted_sessions.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/session_store.h"
@@ -53,7 +54,7 @@ class PermissionBarTest : public QObject {
             giveWaitingAgent(*model, Kind::claude, model->worktreeState().selectedPath());
         if (!waiting) agent->agentState = AgentState::busy;
         PermissionBar bar(model.get());
-        model->setIsReviewing(reviewing);
+        model->reviewState().setIsReviewing(reviewing);
         model->presentation()->setHidesTerminal(hidesTerminal);
         QCOMPARE(!bar.isHidden(), shown);
         QCOMPARE(bar.session().has_value(), shown);
@@ -74,7 +75,7 @@ class PermissionBarTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         // A shell waits only while Claude Code runs in it.
         giveWaitingAgent(*model, Kind(kind), model->worktreeState().selectedPath())->claudeInside = true;
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         model->presentation()->setHidesTerminal(true);
         PermissionBar bar(model.get());
         QCOMPARE(bar.text(), text);
@@ -92,7 +93,7 @@ class PermissionBarTest : public QObject {
             std::make_unique<ScriptedSession>(Kind::codex, linked.linked, codex->id()));
         agent->running = true;
         agent->agentState = AgentState::waiting;
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         model->presentation()->setHidesTerminal(true);
         QWidget column;
         column.resize(600, 40);
@@ -115,7 +116,7 @@ class PermissionBarTest : public QObject {
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
         giveWaitingAgent(*model, Kind::claude, model->worktreeState().selectedPath());
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         model->presentation()->setHidesTerminal(true);
         const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
         QDir().mkpath(folder);

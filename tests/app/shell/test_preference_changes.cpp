@@ -1,6 +1,7 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/platform/workspace.h"
@@ -70,13 +71,13 @@ struct OpenWindow {
         model = RepositoryRegistry::shared().model(repo.path());
         window = std::make_unique<RepositoryWindow>(repo.path(), model, app);
         window->show();
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         if (!QTest::qWaitFor([this] { return !model->worktreeState().changes().isEmpty(); }, 20000))
             qFatal("no changes");
     }
     ~OpenWindow() {
         window.reset();
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
     }
 };
 
@@ -163,7 +164,7 @@ class PreferenceChangesTest : public QObject {
         QList<QUrl> opened;
         Workspace::useOpener([&opened](const QUrl& url) { opened << url; });
         OpenWindow open(shell->app.get(), numbered(3), numbered(3, {{2, "TWO"}}));
-        open.model->setFocusedFile(QStringLiteral("a.txt"));
+        open.model->reviewState().setFocusedFile(QStringLiteral("a.txt"));
         const QString path = open.repo.file(QStringLiteral("a.txt"));
 
         GeneralSettingsView settings;
@@ -188,7 +189,7 @@ class PreferenceChangesTest : public QObject {
         writeHome(QStringLiteral(".config/ghostty/config"), "background = #112233\n");
         TerminalLook::shared().setSource({});
         OpenWindow open(shell->app.get(), numbered(3), numbered(3, {{2, "TWO"}}));
-        open.model->setIsReviewing(false);
+        open.model->reviewState().setIsReviewing(false);
         const std::shared_ptr<TerminalSession> session =
             SessionStore::of(*open.model)
                 .open(SessionKind::shell, open.model->worktreeState().selectedPath(), true);

@@ -1,6 +1,7 @@
 #include "app/model/branch_state.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_fixture.h"
+#include "app/model/review_state.h"
 #include "app/model/scripted_sessions.h"
 #include "app/model/window_presentation.h"
 #include "app/shell/repository_toolbar.h"
@@ -15,6 +16,7 @@
 #include "kit/review/review_record.h"
 #include "support/operation_status_writer.h"
 #include "support/registered_model.h"
+#include "support/review_state_writer.h"
 #include "support/widgets_test_main.h"
 
 #include <QAccessible>
@@ -173,7 +175,7 @@ class RepositoryToolbarTest : public QObject {
         QCOMPARE(toolbar.reviewToggle()->symbol(), QStringLiteral("sidebar.right"));
 
         toolbar.reviewToggle()->click();
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QCOMPARE(toolbar.shownItems(),
                  (Items{toolbar.worktreeButton(), toolbar.picker(), toolbar.splitToggle(),
                         toolbar.fetchButton(), toolbar.pullButton(), toolbar.pushButton(),
@@ -203,7 +205,7 @@ class RepositoryToolbarTest : public QObject {
 
         // Closing review shows the terminal again and leaves the review items out.
         toolbar.reviewToggle()->click();
-        QVERIFY(!model->isReviewing());
+        QVERIFY(!model->reviewState().isReviewing());
         QVERIFY(!model->presentation()->hidesTerminal());
         QVERIFY(!toolbar.shows(toolbar.terminalToggle()));
     }
@@ -212,7 +214,7 @@ class RepositoryToolbarTest : public QObject {
         Started started(watchers);
         RegisteredModel model = started.model.model();
         RepositoryToolbar& toolbar = *started.toolbar;
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         QSignalSpy history(model->presentation(), &WindowPresentation::showsHistoryChanged);
         toolbar.picker()->click(0); // already Changes
         QCOMPARE(history.count(), 0);
@@ -230,7 +232,7 @@ class RepositoryToolbarTest : public QObject {
     // setting follows the button, and the button follows the setting.
     void sideBySideFollowsEveryWayOfToggling() {
         Started started(watchers);
-        started.model->setIsReviewing(true);
+        started.model->reviewState().setIsReviewing(true);
         ToolbarButton* split = started.toolbar->splitToggle();
         split->setFocus();
         Preferences& preferences = Preferences::shared();
@@ -262,16 +264,16 @@ class RepositoryToolbarTest : public QObject {
         QCOMPARE(toolbar.reviewToggle()->toolTip(),
                  QStringLiteral("Review the changes beside the terminal") + reviewChord);
 
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.addRound(Round{3, QStringLiteral("tree"), QStringLiteral("commit"),
                               QDateTime::currentDateTimeUtc(), QStringLiteral("Agent finished")},
                         model->worktreeState().selectedPath(), true);
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         QCOMPARE(toolbar.reviewToggle()->badge(), QStringLiteral("R3"));
         QCOMPARE(toolbar.reviewToggle()->toolTip(),
                  QStringLiteral("Round 3 arrived. Review what changed") + reviewChord);
 
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         QCOMPARE(toolbar.reviewToggle()->badge(), std::nullopt);
         QCOMPARE(toolbar.reviewToggle()->toolTip(), QStringLiteral("Close the review") + reviewChord);
     }
@@ -308,7 +310,7 @@ class RepositoryToolbarTest : public QObject {
         sessions->add(idleAgent(SessionAccess::Kind::codex, linked.linked))->agentState = AgentState::waiting;
         sessions->add(idleAgent(SessionAccess::Kind::claude, model->worktreeState().selectedPath()));
         model.setSessions(std::move(sessions));
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         for (int note = 0; note < 2; ++note)
             record.notes.append(ReviewNote::make(linked.linked, QStringLiteral("a.txt"),
                                                  ReviewNote::Side::new_, 1, QStringLiteral("a"), {},
@@ -316,7 +318,7 @@ class RepositoryToolbarTest : public QObject {
         record.addRound(Round{3, QStringLiteral("tree"), QStringLiteral("commit"),
                               QDateTime::currentDateTimeUtc(), QStringLiteral("Agent finished")},
                         linked.linked, true);
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         WindowState windowState;
         RepositoryToolbar toolbar(model.model(), &windowState);
 
@@ -406,15 +408,15 @@ class RepositoryToolbarTest : public QObject {
         std::shared_ptr<TempRepo> origin = arrange(repo, QStringLiteral("ahead 2"));
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.addRound(Round{2, QStringLiteral("tree"), QStringLiteral("commit"),
                               QDateTime::currentDateTimeUtc(), QStringLiteral("Agent finished")},
                         model->worktreeState().selectedPath(), true);
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
         QDir().mkpath(folder);
         for (const bool reviewing : {false, true}) {
-            model->setIsReviewing(reviewing);
+            model->reviewState().setIsReviewing(reviewing);
             OperationStatusWriter::setOperation(
                 model->status(), reviewing ? std::optional(QStringLiteral("Pushing…")) : std::nullopt);
             for (const bool dark : {false, true}) {

@@ -3,6 +3,7 @@
 #include "app/model/history_model.h"
 #include "app/model/history_state.h"
 #include "app/model/repository_registry.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/sessions/store_session_access.h"
@@ -50,7 +51,7 @@ bool showHistory(RepositoryWindow& window) {
     window.resize(1440, 900);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return false;
-    window.model()->setIsReviewing(true);
+    window.model()->reviewState().setIsReviewing(true);
     window.model()->presentation()->setShowsHistory(true);
     return true;
 }
@@ -159,14 +160,14 @@ class RepositoryWindowTest : public QObject {
         window.show();
         other.show();
         using Columns = RepositoryWindowLayout::Columns;
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         QCOMPARE(window.shownColumns(), (Columns{true, false, true, true}));
         model->presentation()->setHidesTerminal(true);
         QCOMPARE(window.shownColumns(), (Columns{false, false, true, true}));
         model->presentation()->setShowsHistory(true);
         QCOMPARE(window.shownColumns(), (Columns{false, true, false, false}));
         QCOMPARE(other.shownColumns(), window.shownColumns());
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
         QCOMPARE(window.shownColumns(), (Columns{true, false, false, false}));
         model->presentation()->setShowsHistory(false);
     }
@@ -211,7 +212,7 @@ class RepositoryWindowTest : public QObject {
             QVERIFY(saveGrab(window, dark ? "history-window-dark.png" : "history-window-light.png"));
         }
         model->presentation()->setShowsHistory(false);
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
     }
 
     // Squeezed to its narrowest beside a wide log, the detail still reads where the commit stands
@@ -263,7 +264,7 @@ class RepositoryWindowTest : public QObject {
                 saveGrab(*detail, dark ? "detail-header-narrow-dark.png" : "detail-header-narrow-light.png"));
         }
         model->presentation()->setShowsHistory(false);
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
     }
 
     // At the default size, and with the review column at its narrowest, a rebase stopped at a conflict
@@ -277,7 +278,7 @@ class RepositoryWindowTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY_WITH_TIMEOUT(model->historyState().rebaseProgress().has_value(), 20000);
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         auto* header = window.reviewColumn()->findChild<ReviewHeader*>();
         QVERIFY(header);
         QList<const QWidget*> pieces{header->compareButton(), header->roundsButton()};
@@ -307,7 +308,7 @@ class RepositoryWindowTest : public QObject {
                                               dark ? QStringLiteral("dark") : QStringLiteral("light"))));
             }
         }
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
     }
 
     // A name whose bytes are not UTF-8 shows each bad byte as U+FFFD, beside the name it reads like
@@ -362,7 +363,7 @@ class RepositoryWindowTest : public QObject {
             Tokens::forceAppearance(&window, dark);
             QVERIFY(saveGrab(window, dark ? "byte-name-review-dark.png" : "byte-name-review-light.png"));
         }
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
     }
 
     void grabsLightAndDark() {
@@ -379,11 +380,11 @@ class RepositoryWindowTest : public QObject {
                 const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
                 QVERIFY(window.grab().save(folder + QStringLiteral("/repository-window-") + look +
                                            QStringLiteral(".png")));
-                window.model()->setIsReviewing(true);
+                window.model()->reviewState().setIsReviewing(true);
                 QCoreApplication::processEvents(); // lays the shown columns out
                 QVERIFY(window.grab().save(folder + QStringLiteral("/repository-window-review-") + look +
                                            QStringLiteral(".png")));
-                window.model()->setIsReviewing(false);
+                window.model()->reviewState().setIsReviewing(false);
             }
         }
     }

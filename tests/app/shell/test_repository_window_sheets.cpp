@@ -8,6 +8,7 @@
 #include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/review_state.h"
 #include "app/model/scripted_sessions.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/agent_terminal_view.h"
@@ -183,11 +184,11 @@ class RepositoryWindowSheetsTest : public QObject {
             }
             QApplication::setPalette(Tokens::palette(false));
         }
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
 
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
         change(false);
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QVERIFY(testing::settle());
         QVERIFY(QFileInfo(file).size() > 0);
         if (!settings) QVERIFY(!window.sheets()->shown(Kind::errorAlert));
@@ -241,10 +242,11 @@ class RepositoryWindowSheetsTest : public QObject {
         button(alert, QStringLiteral("OK"))->click();
         QTRY_VERIFY(!window.sheets()->shown(Kind::errorAlert));
 
-        model->setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, QStringLiteral("a"),
-                                      QString(), QStringLiteral("A new note.")});
+        model->reviewState().setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
+                                                    QStringLiteral("a"), QString(),
+                                                    QStringLiteral("A new note.")});
         model->saveDraftNote();
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
         QVERIFY(!window.sheets()->shown(Kind::errorAlert));
         QCOMPARE(ReviewStore(repo.path()).load().notes.size(), 1);
         QFile kept(copy);
@@ -313,7 +315,7 @@ class RepositoryWindowSheetsTest : public QObject {
         auto* agent = static_cast<AgentWithTerminal*>(store->scripted.add(
             std::make_unique<AgentWithTerminal>(&window, model->worktreeState().selectedPath())));
         // The history beside the agent's terminal, its branches listed.
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         model->presentation()->setShowsHistory(true);
         window.resize(1440, 900);
         window.show();
@@ -497,9 +499,9 @@ class RepositoryWindowSheetsTest : public QObject {
              [&] { return state->removing().has_value(); }, QStringLiteral("removeWorktreeSheet")},
             {Kind::editHunk,
              [&] {
-                 model->setHunkEdit(HunkEdit{QStringLiteral("a.txt"), 0, QStringLiteral("a")});
+                 model->reviewState().setHunkEdit(HunkEdit{QStringLiteral("a.txt"), 0, QStringLiteral("a")});
              },
-             [&] { return model->hunkEdit().has_value(); }, QStringLiteral("editHunkSheet")},
+             [&] { return model->reviewState().hunkEdit().has_value(); }, QStringLiteral("editHunkSheet")},
         };
         for (const Case& each : cases) {
             each.ask();
@@ -592,7 +594,7 @@ class RepositoryWindowSheetsTest : public QObject {
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             QTRY_VERIFY_WITH_TIMEOUT(model->worktreeState().hasLoaded(), 20000);
-            model->setIsReviewing(true);
+            model->reviewState().setIsReviewing(true);
             model->presentation()->setHidesTerminal(true);
             OperationStatusWriter::setNotice(model->status(), QStringLiteral("Pushed main to origin."));
             QTest::qWait(400); // the toast's arrival
@@ -600,7 +602,7 @@ class RepositoryWindowSheetsTest : public QObject {
                                        QStringLiteral("/window-%1.png")
                                            .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
             model->status().dismissNotice();
-            model->setIsReviewing(false);
+            model->reviewState().setIsReviewing(false);
         }
         QApplication::setPalette(Tokens::palette(false));
     }

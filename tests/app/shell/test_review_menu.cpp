@@ -4,12 +4,14 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_fixture.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/shell/application_menus.h"
 #include "app/ui/key_chords.h"
 #include "kit/review/review_record.h"
 #include "support/branch_state_writer.h"
 #include "support/preference_waits.h"
+#include "support/review_state_writer.h"
 #include "support/widgets_test_main.h"
 
 #include <QMenu>
@@ -124,16 +126,17 @@ class ReviewMenuTest : public QObject {
         QCOMPARE(items(menu), fresh);
 
         // A reviewing model with everything to act on: the titles turn and every item is enabled.
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         model->presentation()->setHidesTerminal(true);
         model->presentation()->setShowsHistory(true);
-        model->setFocusedFile(QStringLiteral("a.txt"));
-        model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 1}}}});
-        ReviewRecord record = model->record();
+        model->reviewState().setFocusedFile(QStringLiteral("a.txt"));
+        model->reviewState().setSelection(
+            {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 1}}}});
+        ReviewRecord record = model->reviewState().record();
         record.notes.append(testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("why?")));
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         run(model->reviewOperations().recordRound());
-        model->setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
+        model->reviewState().setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
         model->presentation()->setCollapsedFiles({QStringLiteral("b.txt")});
         BranchStateWriter::setTracking(model->branchState(), {QStringLiteral("origin/main"), 0, 0});
         QStringList busy = items(menu);
@@ -147,14 +150,15 @@ class ReviewMenuTest : public QObject {
                  (QStringList{"Stage or Unstage Selected Lines (x)", "Discard Selected Lines (x)"}));
         QVERIFY(hidden.contains(QStringLiteral("Hide Whitespace Changes [v]")));
         item(menu, QStringLiteral("Hide Whitespace Changes"))->trigger();
-        QVERIFY(!model->ignoresWhitespace());
+        QVERIFY(!model->reviewState().ignoresWhitespace());
 
         // Only staged lines selected: discarding needs unstaged ones.
-        model->setSelection({{PartKey{QStringLiteral("a.txt"), DiffPart::staged}, {LineRef{0, 1}}}});
+        model->reviewState().setSelection(
+            {{PartKey{QStringLiteral("a.txt"), DiffPart::staged}, {LineRef{0, 1}}}});
         QCOMPARE(items(menu).filter(QStringLiteral(" (x)")), QStringList{"Discard Selected Lines (x)"});
 
         // Review closed while the history is still shown reads "Show History".
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
         model->presentation()->setShowsHistory(true);
         QCOMPARE(items(menu).at(2), QStringLiteral("Show History"));
 
@@ -163,10 +167,10 @@ class ReviewMenuTest : public QObject {
         item(menu, QStringLiteral("Unfold All Files"))->trigger();
         QVERIFY(model->presentation()->collapsedFiles().isEmpty());
         item(menu, QStringLiteral("Clear Selection"))->trigger();
-        QVERIFY(model->selection().isEmpty());
+        QVERIFY(model->reviewState().selection().isEmpty());
         item(menu, QStringLiteral("Clear Rounds…"))->trigger();
         QVERIFY(model->presentation()->confirmsClearRounds());
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
 
         FrontRepository::shared().setModel(nullptr);
         QCOMPARE(items(menu), bare);

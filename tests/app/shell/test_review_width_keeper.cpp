@@ -1,5 +1,6 @@
 #include "app/model/repository_registry.h"
 #include "app/model/repository_state.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
@@ -75,7 +76,7 @@ class ReviewWidthKeeperTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(model->presentation()->sidebarWidth(), std::nullopt); // nothing recorded outside review
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         ReviewWidthKeeper* keeper = window.widthKeeper();
         QTRY_VERIFY(!keeper->restoring());
         // The first restore moves nothing and records what the window opened with.
@@ -132,7 +133,7 @@ class ReviewWidthKeeperTest : public QObject {
         const int handle = split->handleWidth();
         QCOMPARE(shownWidths(split), QList<int>{width});
 
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         QTRY_VERIFY(!window.widthKeeper()->restoring());
         const int sessions = RepositoryWindowLayout::preferredSessionsWidth(width);
         QTRY_COMPARE(shownWidths(split), (QList<int>{sessions, 290, width - sessions - 290 - 2 * handle}));
@@ -166,14 +167,14 @@ class ReviewWidthKeeperTest : public QObject {
         model->presentation()->setHidesTerminal(true);
         QTRY_COMPARE(shownWidths(split), (QList<int>{330, width - 330 - handle}));
         model->presentation()->setHidesTerminal(false);
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
         QTRY_COMPARE(shownWidths(split), QList<int>{width});
     }
 
     void resizingRecordsAndASecondWindowOpensWithTheWidths() {
         TempRepo repo;
         RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         RepositoryWindow first(repo.path(), model, shell->app.get());
         first.resize(RepositoryWindow::defaultSize);
         first.show();
@@ -207,7 +208,7 @@ class ReviewWidthKeeperTest : public QObject {
         model->presentation()->setTerminalWidth(333);
         ReviewWidthKeeper* keeper = window.widthKeeper();
         const int before = keeper->restoreRuns();
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         window.historyColumn()->show(); // one pane too many, for good
         QTRY_VERIFY(!keeper->restoring());
         QCOMPARE(keeper->restoreRuns() - before, ReviewWidthKeeper::lastAttempt + 1);

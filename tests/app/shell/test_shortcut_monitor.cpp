@@ -1,5 +1,6 @@
 #include "app/model/front_repository.h"
 #include "app/model/repository_fixture.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_store.h"
@@ -91,15 +92,15 @@ class ShortcutMonitorTest : public QObject {
         SessionStore& store = SessionStore::of(*model);
         const QString worktree = model->worktreeState().selectedPath();
 
-        const bool reviewing = model->isReviewing();
+        const bool reviewing = model->reviewState().isReviewing();
         QTest::keyClick(window.field, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
-        QCOMPARE(model->isReviewing(), !reviewing);
+        QCOMPARE(model->reviewState().isReviewing(), !reviewing);
         QCOMPARE(window.menuTriggers, 0);
 
         // Caps Lock fails every row, so the menu gets the key.
         ShortcutMonitor::shared().capsLock = [](const QKeyEvent&) { return true; };
         QTest::keyClick(window.field, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
-        QCOMPARE(model->isReviewing(), !reviewing);
+        QCOMPARE(model->reviewState().isReviewing(), !reviewing);
         QCOMPARE(window.menuTriggers, 1);
         cleanup();
 
@@ -166,7 +167,7 @@ class ShortcutMonitorTest : public QObject {
         settings.launchTab()->hotKeyRow()->startRecording();
         QVERIFY(settings.isRecordingHotKey());
         QTest::keyClick(window.field, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
-        QCOMPARE(model->isReviewing(), !reviewing);
+        QCOMPARE(model->reviewState().isReviewing(), !reviewing);
         settings.launchTab()->hotKeyRow()->stopRecording();
 
         for (const auto& session : store.sessions())
@@ -189,14 +190,14 @@ class ShortcutMonitorTest : public QObject {
         HeldKeys held;
 
         // Through the window, as the window system's presses come, with their times.
-        const bool reviewing = model->isReviewing();
+        const bool reviewing = model->reviewState().isReviewing();
         QTest::keyClick(handle, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
         QCoreApplication::processEvents();
-        QCOMPARE(model->isReviewing(), !reviewing);
+        QCOMPARE(model->reviewState().isReviewing(), !reviewing);
         for (int press = 0; press < 3; ++press)
             QTest::keyClick(handle, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
         QCoreApplication::processEvents();
-        QCOMPARE(model->isReviewing(), reviewing);
+        QCOMPARE(model->reviewState().isReviewing(), reviewing);
         QCOMPARE(window.menuTriggers, 0);
         QTest::keyClick(handle, Qt::Key_A, Qt::NoModifier);
         QTest::keyClick(handle, Qt::Key_B, Qt::NoModifier);

@@ -2,6 +2,8 @@
 #include "app/model/repository_registry.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
+#include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_store.h"
@@ -96,7 +98,7 @@ class TerminalPaneShowingTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY_WITH_TIMEOUT(!model->worktreeState().selectedPath().isEmpty(), 20000);
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
 
         const auto session = SessionStore::of(*model).open(SessionKind::shell, repo.path(), true);
         TerminalEmulator& screen = session->screen();
@@ -125,10 +127,10 @@ class TerminalPaneShowingTest : public QObject {
         QStringList faults;
         for (int round = 0; round < 20; ++round) {
             const qsizetype before = sizesIn(log).size(); // hidden, it sends no size either
-            model->reviewOperations().toggleTerminal();
+            model->presentation()->reviewOperations().toggleTerminal();
             QTRY_VERIFY(!view->isVisible());
             QTest::qWait(100); // hidden for a while, as a user leaves it: the window lays out without it
-            model->reviewOperations().toggleTerminal();
+            model->presentation()->reviewOperations().toggleTerminal();
             QTRY_VERIFY(view->isVisible());
             QTest::qWait(200); // any later size would be sent by now
             QCOMPARE(QSize(screen.columns(), screen.rows()), shown);

@@ -1,6 +1,7 @@
 #include "app/model/repository_fixture.h"
 #include "app/model/resolved_notes.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/shell/toasts.h"
 #include "app/ui/toast.h"
 #include "app/ui/tokens.h"
@@ -96,8 +97,8 @@ class ToastsTest : public QObject {
         Toasts toasts(model.model(), &window, waits.wait());
         window.show();
         OperationStatusWriter::setNotice(model->status(), QStringLiteral("Pushed main to origin."));
-        model->setLastResolved(resolved(3));
-        model->setLastDiscard(
+        model->reviewState().setLastResolved(resolved(3));
+        model->reviewState().setLastDiscard(
             DiscardRecord::lineDiscard(repo.path(), QStringLiteral("src/deep/file.txt"), {}));
         QCOMPARE(texts(toasts), (QStringList{"Discarded changes in file.txt.", "Resolved 3 notes.",
                                              "Pushed main to origin."}));
@@ -126,13 +127,14 @@ class ToastsTest : public QObject {
         ManualWaits waits;
         Toasts toasts(model.model(), &window, waits.wait());
         OperationStatusWriter::setNotice(model->status(), QStringLiteral("n"));
-        model->setLastResolved(resolved(1));
-        model->setLastDiscard(DiscardRecord::lineDiscard(repo.path(), QStringLiteral("a.txt"), {}));
+        model->reviewState().setLastResolved(resolved(1));
+        model->reviewState().setLastDiscard(
+            DiscardRecord::lineDiscard(repo.path(), QStringLiteral("a.txt"), {}));
         for (Kind kind : {Kind::discard, Kind::resolved, Kind::notice})
             toasts.toast(kind)->dismissButton()->click();
         QVERIFY(!model->status().notice());
-        QVERIFY(!model->lastResolved());
-        QVERIFY(!model->lastDiscard());
+        QVERIFY(!model->reviewState().lastResolved());
+        QVERIFY(!model->reviewState().lastDiscard());
         QVERIFY(toasts.shownToasts().isEmpty());
         QVERIFY(!waits.running(0) && !waits.running(1));
     }
@@ -165,24 +167,24 @@ class ToastsTest : public QObject {
         QWidget window;
         ManualWaits waits;
         Toasts toasts(model.model(), &window, waits.wait());
-        model->setLastResolved(resolved(2));
+        model->reviewState().setLastResolved(resolved(2));
         toasts.toast(Kind::resolved)->dismissButton()->click();
         const ResolvedNotes other = resolved(1);
-        model->setLastResolved(other);
+        model->reviewState().setLastResolved(other);
         QCOMPARE(waits.started.size(), 2);
         waits.started[0].done();
-        QCOMPARE(model->lastResolved(), other);
+        QCOMPARE(model->reviewState().lastResolved(), other);
 
         // Undo puts the notes back through the model.
         const ResolvedNotes taken = resolved(2);
-        model->setLastResolved(taken);
-        QVERIFY(model->record().notes.isEmpty());
+        model->reviewState().setLastResolved(taken);
+        QVERIFY(model->reviewState().record().notes.isEmpty());
         toasts.toast(Kind::resolved)->buttons().first()->click();
-        QCOMPARE(model->record().notes.size(), 2);
-        QCOMPARE(model->record().notes.first().id, taken.notes.first().note.id);
-        QCOMPARE(model->lastResolved(), std::nullopt);
+        QCOMPARE(model->reviewState().record().notes.size(), 2);
+        QCOMPARE(model->reviewState().record().notes.first().id, taken.notes.first().note.id);
+        QCOMPARE(model->reviewState().lastResolved(), std::nullopt);
         QVERIFY(!toasts.toast(Kind::resolved));
-        QTRY_VERIFY(!model->isSavingRecord());
+        QTRY_VERIFY(!model->reviewState().isSavingRecord());
     }
 
     void branchFollowsACommitNotice() {
@@ -200,8 +202,8 @@ class ToastsTest : public QObject {
             QStringLiteral("A commit was created. Switch to Branch to keep reading the work."));
         QCOMPARE(buttonTexts(toasts.toast(Kind::notice)), QStringList{"Branch"});
         toasts.toast(Kind::notice)->buttons().first()->click();
-        QVERIFY(model->isReviewing());
-        QTRY_COMPARE_WITH_TIMEOUT(model->scope(), DiffScope::branch, 20000);
+        QVERIFY(model->reviewState().isReviewing());
+        QTRY_COMPARE_WITH_TIMEOUT(model->reviewState().scope(), DiffScope::branch, 20000);
         QCOMPARE(model->status().notice(), std::nullopt);
         settle(*model);
     }
@@ -222,7 +224,7 @@ class ToastsTest : public QObject {
         QPushButton* undo = toasts.toast(Kind::discard)->buttons().first();
         undo->click();
         QVERIFY(!undo->isEnabled()); // one undo at a time
-        QTRY_COMPARE_WITH_TIMEOUT(model->lastDiscard(), std::nullopt, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->reviewState().lastDiscard(), std::nullopt, 20000);
         QCOMPARE(repo.read(QStringLiteral("dir/a.txt")), QByteArray("two\n"));
         QVERIFY(!toasts.toast(Kind::discard));
         QVERIFY(waits.started.isEmpty());
@@ -260,7 +262,8 @@ class ToastsTest : public QObject {
         Toasts toasts(model.model(), &window, waits.wait());
         OperationStatusWriter::setNotice(model->status(), QStringLiteral("Created <b>x</b>"));
         QCOMPARE(toasts.toast(Kind::notice)->label()->textFormat(), Qt::PlainText);
-        model->setLastDiscard(DiscardRecord::lineDiscard(repo.path(), QStringLiteral("<i>b</i>.txt"), {}));
+        model->reviewState().setLastDiscard(
+            DiscardRecord::lineDiscard(repo.path(), QStringLiteral("<i>b</i>.txt"), {}));
         QCOMPARE(toasts.toast(Kind::discard)->label()->textFormat(), Qt::PlainText);
     }
 
@@ -278,9 +281,9 @@ class ToastsTest : public QObject {
             Toasts toasts(model.model(), &window, waits.wait());
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            model->setLastDiscard(
+            model->reviewState().setLastDiscard(
                 DiscardRecord::lineDiscard(repo.path(), QStringLiteral("src/app/main.cpp"), {}));
-            model->setLastResolved(resolved(3));
+            model->reviewState().setLastResolved(resolved(3));
             OperationStatusWriter::setNotice(
                 model->status(),
                 QStringLiteral("A commit was created. Switch to Branch to keep reading the work."));
@@ -288,8 +291,8 @@ class ToastsTest : public QObject {
             QVERIFY(window.grab().save(folder +
                                        QStringLiteral("/toasts-%1.png")
                                            .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
-            model->setLastDiscard(std::nullopt);
-            model->setLastResolved(std::nullopt);
+            model->reviewState().setLastDiscard(std::nullopt);
+            model->reviewState().setLastResolved(std::nullopt);
             model->status().dismissNotice();
         }
     }

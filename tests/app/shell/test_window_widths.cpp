@@ -3,6 +3,7 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
@@ -15,6 +16,7 @@
 #include "kit/sessions/session_kind.h"
 #include "shell_fakes.h"
 #include "support/artefacts.h"
+#include "support/review_state_writer.h"
 #include "support/temp_repo.h"
 #include "support/whole_text.h"
 #include "support/widgets_test_main.h"
@@ -77,9 +79,9 @@ struct Fixture {
         note.status = ReviewNote::Status::requested;
         // An age of some length beside the card's actions.
         note.createdAt = note.createdAt.addDays(-20);
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.notes.append(note);
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         SessionStore& sessions = SessionStore::of(*model);
         for (const SessionKind kind :
              {SessionKind::claude, SessionKind::shell, SessionKind::codex, SessionKind::shell,
@@ -188,7 +190,7 @@ class WindowWidthsTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The history loads once it is shown.
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         model->presentation()->setShowsHistory(true);
         HistoryModel& history = *model->history();
         QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() >= 2, 20000);
@@ -198,7 +200,7 @@ class WindowWidthsTest : public QObject {
         history.select(history.commits().first());
 
         Preferences::shared().setHistoryShowsBranches(layout.showsBranches);
-        model->setIsReviewing(layout.isReviewing);
+        model->reviewState().setIsReviewing(layout.isReviewing);
         model->presentation()->setHidesTerminal(layout.hidesTerminal);
         model->presentation()->setShowsHistory(layout.showsHistory);
         model->presentation()->setIsFindingInDiff(layout.findsInDiff);
@@ -223,7 +225,7 @@ class WindowWidthsTest : public QObject {
         model->presentation()->setIsFindingInDiff(false);
         model->presentation()->setShowsHistory(false);
         model->presentation()->setHidesTerminal(false);
-        model->setIsReviewing(false);
+        model->reviewState().setIsReviewing(false);
     }
 };
 

@@ -1,10 +1,12 @@
 #include "app/model/draft_note.h"
 #include "app/model/part_key.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/round_view.h"
 #include "app/views/review/diff_area.h"
 #include "kit/git/diff_scope.h"
 #include "kit/review/review_record.h"
+#include "support/review_state_writer.h"
 #include "support/widgets_test_main.h"
 
 #include "app/model/repository_fixture.h"
@@ -115,7 +117,7 @@ QString cached(const TempRepo& repo) {
 }
 
 QSet<LineRef> selectionOf(const RepositoryState& model, const QString& path, DiffPart part) {
-    return model.selection().value(PartKey{path, part});
+    return model.reviewState().selection().value(PartKey{path, part});
 }
 
 } // namespace
@@ -164,16 +166,17 @@ class DiffAreaTest : public QObject {
         auto area = areaOver(*model, {800, 400});
         QCoreApplication::processEvents();
         QScrollBar* bar = area->verticalScrollBar();
-        for (int step = 0; step < 200 && model->focusedFile() != QStringLiteral("b.txt"); ++step) {
+        for (int step = 0; step < 200 && model->reviewState().focusedFile() != QStringLiteral("b.txt");
+             ++step) {
             bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
             QCoreApplication::processEvents();
         }
-        QCOMPARE(model->focusedFile(), QStringLiteral("b.txt"));
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("b.txt"));
         bar->setValue(0);
         QCoreApplication::processEvents();
-        QCOMPARE(model->focusedFile(), QStringLiteral("b.txt"));
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("b.txt"));
         bar->triggerAction(QAbstractSlider::SliderToMinimum);
-        QTRY_COMPARE(model->focusedFile(), QStringLiteral("a.txt"));
+        QTRY_COMPARE(model->reviewState().focusedFile(), QStringLiteral("a.txt"));
         settle(*model);
     }
 
@@ -217,7 +220,7 @@ class DiffAreaTest : public QObject {
         QVERIFY(!staged.contains(QStringLiteral("THREE")));
         QVERIFY(!staged.contains(QStringLiteral("FIFTEEN")));
         // Staging ends the file's whole unstaged selection, hunk 1's line included.
-        QTRY_VERIFY(model->selection().isEmpty());
+        QTRY_VERIFY(model->reviewState().selection().isEmpty());
     }
 
     void selectsByGutterClicks_data() {
@@ -336,12 +339,12 @@ class DiffAreaTest : public QObject {
         QVERIFY(area->targetRect(header, Target::hunkAction).isNull());
         QVERIFY(area->targetRect(header, Target::hunkMenu).isNull());
         click(*area, rowOf(*area, Kind::line, 0, 0, 1), Target::oldGutter);
-        QVERIFY(model->selection().isEmpty());
+        QVERIFY(model->reviewState().selection().isEmpty());
         // Notes can still be started there.
         area->hoverRow(rowOf(*area, Kind::line, 0, 0, 1));
         click(*area, rowOf(*area, Kind::line, 0, 0, 1), Target::noteButton);
-        QVERIFY(model->draftNote());
-        QCOMPARE(model->draftNote()->lineText, QStringLiteral("3"));
+        QVERIFY(model->reviewState().draftNote());
+        QCOMPARE(model->reviewState().draftNote()->lineText, QStringLiteral("3"));
         settle(*model);
     }
 
@@ -350,14 +353,14 @@ class DiffAreaTest : public QObject {
     void placesNoteRowsUnderTheirLines() {
         TempRepo repo;
         auto model = twoHunks(repo);
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.notes.append(ReviewNote::make(model->worktreeState().selectedPath(), QStringLiteral("a.txt"),
                                              ReviewNote::Side::new_, 4, QStringLiteral("4"), {},
                                              QStringLiteral("on 4")));
         record.notes.append(ReviewNote::make(model->worktreeState().selectedPath(), QStringLiteral("a.txt"),
                                              ReviewNote::Side::new_, 9, QStringLiteral("gone"), {},
                                              QStringLiteral("outdated")));
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         auto area = areaOver(*model);
         // Hunk 0: 1, -2, -3, +TWO, +THREE, 4 and its note, 5, 6.
         QCOMPARE(shape(*area), QStringLiteral("hH......N..H........Ob"));
@@ -471,7 +474,7 @@ class DiffAreaTest : public QObject {
         auto area = areaOver(*model);
         QCOMPARE(shape(*area), QStringLiteral("E"));
         click(*area, 0, Target::readBranch);
-        QTRY_COMPARE_WITH_TIMEOUT(model->scope(), DiffScope::branch, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(model->reviewState().scope(), DiffScope::branch, 60000);
         settle(*model);
         QCOMPARE(shape(*area), QStringLiteral("E"));
         QVERIFY(area->targetRect(0, Target::readBranch).isNull());
@@ -588,7 +591,7 @@ class DiffAreaTest : public QObject {
                 area->setPreferSplit(layout.split);
                 area->setWrapLines(layout.wrap);
                 // A selected line keeps its hunk's actions shown; a hovered one shows its note button.
-                model->setSelection(
+                model->reviewState().setSelection(
                     {{PartKey{QStringLiteral("notes.txt"), DiffPart::unstaged}, {LineRef{0, 3}}}});
                 area->hoverRow(rowOf(*area, layout.split ? Kind::splitLine : Kind::line, 2, 0, 3, 0), true);
                 QTest::qWait(200);

@@ -1,6 +1,7 @@
 #include "app/model/hunk_stop.h"
 #include "app/model/part_key.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/tokens.h"
 #include "app/views/review/diff_area.h"
@@ -155,7 +156,7 @@ class DiffAreaAccessTest : public QObject {
         QCOMPARE(viewed->role(), QAccessible::CheckBox);
         QVERIFY(viewed->state().checkable && !viewed->state().checked);
         viewed->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-        QVERIFY(model->isViewed(model->worktreeState().changes()[0]));
+        QVERIFY(model->reviewState().isViewed(model->worktreeState().changes()[0]));
         QVERIFY(accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->child(5)->state().checked);
         press(accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->child(0));
         QVERIFY(model->presentation()->collapsedFiles().contains(QStringLiteral("a.txt")));
@@ -208,7 +209,7 @@ class DiffAreaAccessTest : public QObject {
         auto area = focusedUnified(*model);
         QTRY_VERIFY(area->hasFocus());
         const PartKey unstaged{QStringLiteral("a.txt"), DiffPart::unstaged};
-        const auto selected = [&] { return model->selection().value(unstaged); };
+        const auto selected = [&] { return model->reviewState().selection().value(unstaged); };
         const auto current = [&] { return accessibleOf(area.get())->focusChild()->text(QAccessible::Name); };
 
         // With no current row yet, the Menu key opens the first row's menu in view, not the menu of
@@ -231,7 +232,7 @@ class DiffAreaAccessTest : public QObject {
             QTest::keyClick(area.get(), Qt::Key_Down);
         QCOMPARE(current(), QStringLiteral("old 2, removed: 2"));
         QCOMPARE(selected(), (QSet<LineRef>{{0, 1}}));
-        QCOMPARE(model->focusedHunk(),
+        QCOMPARE(model->reviewState().focusedHunk(),
                  std::optional(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0}));
         QTest::keyClick(area.get(), Qt::Key_Down, Qt::ShiftModifier);
         QTest::keyClick(area.get(), Qt::Key_Down, Qt::ShiftModifier);
@@ -246,7 +247,7 @@ class DiffAreaAccessTest : public QObject {
         QTest::keyClick(area.get(), Qt::Key_Up);
         QTest::keyClick(area.get(), Qt::Key_Up);
         QCOMPARE(current(), QStringLiteral("old 1, new 1, unchanged: 1"));
-        QVERIFY(model->selection().isEmpty());
+        QVERIFY(model->reviewState().selection().isEmpty());
         for (int press = 0; press < 3; ++press)
             QTest::keyClick(area.get(), Qt::Key_Down);
         QCOMPARE(current(), QStringLiteral("new 2, added: TWO"));
@@ -338,7 +339,7 @@ class DiffAreaAccessTest : public QObject {
         QCOMPARE(current(), QStringLiteral("@@ -12,7 +12,7 @@"));
         QTest::keyClick(area.get(), Qt::Key_Down);
         QCOMPARE(current(), QStringLiteral("old 12, new 12, unchanged: 12"));
-        QCOMPARE(model->focusedHunk(),
+        QCOMPARE(model->reviewState().focusedHunk(),
                  std::optional(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 1}));
     }
 

@@ -1,6 +1,7 @@
 #include "app/model/draft_note.h"
 #include "app/model/resolved_notes.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/ui/prominent_button.h"
 #include "app/ui/tokens.h"
 #include "app/views/common/note_row.h"
@@ -14,6 +15,7 @@
 #include "kit/review/note_preview.h"
 #include "kit/review/review_record.h"
 #include "support/artefacts.h"
+#include "support/review_state_writer.h"
 #include "support/whole_text.h"
 #include "support/widgets_test_main.h"
 
@@ -79,9 +81,9 @@ class DiffAreaNotesTest : public QObject {
         ReviewNote note = ReviewNote::make(model.worktreeState().selectedPath(), QStringLiteral("a.txt"),
                                            side, line, text, QString(), body);
         note.status = status;
-        ReviewRecord record = model.record();
+        ReviewRecord record = model.reviewState().record();
         record.notes.append(note);
-        model.setRecord(record);
+        ReviewStateWriter::setRecord(model.reviewState(), record);
         return note;
     }
 
@@ -118,7 +120,8 @@ class DiffAreaNotesTest : public QObject {
                 }
                 const DiffLine line =
                     area.model()
-                        ->sections(area.model()->worktreeState().changes()[row.file])[row.section]
+                        ->reviewState()
+                                          .sections(area.model()->worktreeState().changes()[row.file])[row.section]
                         .diff.hunks[row.hunk]
                         .lines[row.line];
                 QStringList parts{DiffLine::marker(line.kind) + line.text};
@@ -153,7 +156,7 @@ class DiffAreaNotesTest : public QObject {
 
     // Starts a draft on the unified line (index into the hunk's lines) of a.txt's unstaged diff.
     static void begin(RepositoryState& model, int line) {
-        model.reviewOperations().beginNote(model.sections(model.worktreeState().changes()[0])[0].diff, 0,
+        model.reviewOperations().beginNote(model.reviewState().sections(model.worktreeState().changes()[0])[0].diff, 0,
                                            line);
     }
 
@@ -218,7 +221,8 @@ class DiffAreaNotesTest : public QObject {
         QStringList shown;
         for (const DiffArea::Row& row : area->rows()) {
             if (row.kind != Kind::line && row.kind != Kind::notes) continue;
-            const DiffLine line = model->sections(model->worktreeState().changes()[row.file])[row.section]
+            const DiffLine line = model->reviewState()
+                                      .sections(model->worktreeState().changes()[row.file])[row.section]
                                       .diff.hunks[row.hunk]
                                       .lines[row.line];
             shown.append((row.kind == Kind::notes ? QStringLiteral("notes of ") : QString()) +
@@ -282,7 +286,7 @@ class DiffAreaNotesTest : public QObject {
 
         // Starting on another line moves the editor there with an empty body.
         QTest::keyClicks(editor->editor()->editor(), QStringLiteral("lost"));
-        QCOMPARE(model->draftNote()->body, QStringLiteral("lost"));
+        QCOMPARE(model->reviewState().draftNote()->body, QStringLiteral("lost"));
         begin(*model, 3);
         editor = draftEditor(*area);
         QVERIFY(editor);
@@ -293,11 +297,11 @@ class DiffAreaNotesTest : public QObject {
 
         QTest::keyClicks(editor->editor()->editor(), QStringLiteral("Use"));
         QTest::mouseClick(editor->suggestButton(), Qt::LeftButton);
-        QCOMPARE(model->draftNote()->body, QStringLiteral("Use\n```suggestion\nTHREE\n```\n"));
-        QCOMPARE(editor->editor()->text(), model->draftNote()->body);
+        QCOMPARE(model->reviewState().draftNote()->body, QStringLiteral("Use\n```suggestion\nTHREE\n```\n"));
+        QCOMPARE(editor->editor()->text(), model->reviewState().draftNote()->body);
         // Typing goes on in place; the editor is the same widget.
         QTest::keyClicks(editor->editor()->editor(), QStringLiteral("!"));
-        QCOMPARE(model->draftNote()->body, QStringLiteral("Use\n```suggestion\nTHREE\n```\n!"));
+        QCOMPARE(model->reviewState().draftNote()->body, QStringLiteral("Use\n```suggestion\nTHREE\n```\n!"));
         QCOMPARE(draftEditor(*area), editor);
         settle(*model);
     }
@@ -326,15 +330,15 @@ class DiffAreaNotesTest : public QObject {
         DraftEditor* editor = draftEditor(*area);
         QVERIFY(editor);
         editor->editor()->editor()->setPlainText(typed);
-        QCOMPARE(model->draftNote()->body, typed);
+        QCOMPARE(model->reviewState().draftNote()->body, typed);
         if (how == QLatin1String("click"))
             QTest::mouseClick(editor->addButton(), Qt::LeftButton);
         else
             QTest::keyClick(editor->editor()->editor(), Qt::Key_Return,
                             how == QLatin1String("ctrl") ? Qt::ControlModifier
                                                          : Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(!model->draftNote());
-        const QList<ReviewNote> notes = model->notesOnFile(QStringLiteral("a.txt"));
+        QVERIFY(!model->reviewState().draftNote());
+        const QList<ReviewNote> notes = model->reviewState().notesOnFile(QStringLiteral("a.txt"));
         QCOMPARE(notes.size(), saved ? 1 : 0);
         if (saved) {
             QCOMPARE(notes[0].body, typed);
@@ -357,14 +361,14 @@ class DiffAreaNotesTest : public QObject {
         QVERIFY(editor);
         QTest::keyClicks(editor->editor()->editor(), QStringLiteral("never mind"));
         QTest::keyClick(editor->editor()->editor(), Qt::Key_Escape);
-        QVERIFY(!model->draftNote());
-        QVERIFY(model->notesOnFile(QStringLiteral("a.txt")).isEmpty());
+        QVERIFY(!model->reviewState().draftNote());
+        QVERIFY(model->reviewState().notesOnFile(QStringLiteral("a.txt")).isEmpty());
         QCOMPARE(placed(*area), QStringList());
         // Edits through an editor whose draft is gone change nothing.
         DraftEditor stale(model.get());
         stale.suggestChange();
         stale.editor()->setText(QStringLiteral("typed late"));
-        QVERIFY(!model->draftNote());
+        QVERIFY(!model->reviewState().draftNote());
         settle(*model);
     }
 
@@ -378,9 +382,9 @@ class DiffAreaNotesTest : public QObject {
                              QStringLiteral("5"), QString(), QStringLiteral("check it"));
         note.status = ReviewNote::Status::requested;
         note.createdAt = note.createdAt.addDays(-20);
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.notes.append(note);
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         for (const int width : {900, 360, 300}) {
             auto area = areaOver(*model, {width, 900});
             NoteCard* card = onlyCard(*area);
@@ -438,10 +442,10 @@ class DiffAreaNotesTest : public QObject {
             QVERIFY(card->sendButton()->isHidden());
             QCOMPARE(card->primaryButton()->text(), primary);
             QTest::mouseClick(card->primaryButton(), Qt::LeftButton);
-            const QList<ReviewNote> notes = model->notesOnFile(QStringLiteral("a.txt"));
+            const QList<ReviewNote> notes = model->reviewState().notesOnFile(QStringLiteral("a.txt"));
             if (afterPrimary == QLatin1String("gone")) {
                 QVERIFY(notes.isEmpty());
-                QVERIFY(model->lastResolved()); // resolving can be undone
+                QVERIFY(model->reviewState().lastResolved()); // resolving can be undone
             } else {
                 QCOMPARE(notes.size(), 1);
                 QCOMPARE(ReviewNote::rawValue(notes[0].status), afterPrimary);
@@ -454,7 +458,8 @@ class DiffAreaNotesTest : public QObject {
         }
         if (status != ReviewNote::Status::open && afterPrimary != QLatin1String("gone")) {
             action(card->actionsMenu(), QStringLiteral("Mark as Open"))->trigger();
-            QCOMPARE(model->notesOnFile(QStringLiteral("a.txt"))[0].status, ReviewNote::Status::open);
+            QCOMPARE(model->reviewState().notesOnFile(QStringLiteral("a.txt"))[0].status,
+                     ReviewNote::Status::open);
         }
         Q_UNUSED(note);
         settle(*model);
@@ -474,7 +479,7 @@ class DiffAreaNotesTest : public QObject {
         QCOMPARE(card->editor()->text(), QStringLiteral("before"));
         card->editor()->editor()->setPlainText(QStringLiteral("dropped"));
         card->cancelEditing();
-        QCOMPARE(model->notesOnFile(QStringLiteral("a.txt"))[0].body, QStringLiteral("before"));
+        QCOMPARE(model->reviewState().notesOnFile(QStringLiteral("a.txt"))[0].body, QStringLiteral("before"));
         action(card->actionsMenu(), QStringLiteral("Edit"))->trigger();
         QCOMPARE(card->editor()->text(), QStringLiteral("before"));
 
@@ -482,19 +487,20 @@ class DiffAreaNotesTest : public QObject {
         card->editor()->editor()->setPlainText(QStringLiteral(" after "));
         QTest::keyClick(card->editor()->editor(), Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(!card->isEditing());
-        QCOMPARE(model->notesOnFile(QStringLiteral("a.txt"))[0].body, QStringLiteral(" after "));
+        QCOMPARE(model->reviewState().notesOnFile(QStringLiteral("a.txt"))[0].body,
+                 QStringLiteral(" after "));
         QCOMPARE(onlyCard(*area), card);
         QVERIFY(card->bodyLabel()->text().contains(QStringLiteral(" after ")));
 
         action(card->actionsMenu(), QStringLiteral("Resolve"))->trigger();
-        QVERIFY(model->notesOnFile(QStringLiteral("a.txt")).isEmpty());
+        QVERIFY(model->reviewState().notesOnFile(QStringLiteral("a.txt")).isEmpty());
         QCOMPARE(placed(*area), QStringList());
 
         addNote(*model, Side::new_, 5, QStringLiteral("5"), QStringLiteral("to delete"));
         card = onlyCard(*area);
         QVERIFY(card);
         action(card->actionsMenu(), QStringLiteral("Delete"))->trigger();
-        QVERIFY(model->notesOnFile(QStringLiteral("a.txt")).isEmpty());
+        QVERIFY(model->reviewState().notesOnFile(QStringLiteral("a.txt")).isEmpty());
         settle(*model);
     }
 

@@ -1,4 +1,5 @@
 #include "app/model/hunk_stop.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/tokens.h"
 #include "app/views/review/diff_find_bar.h"
@@ -93,28 +94,28 @@ class DiffFindBarTest : public QObject {
         QTest::keyClicks(window.bar->field(), QStringLiteral("needle"));
 
         // From a file that does not match: Return goes to the first, up to the last.
-        model->setFocusedFile(QStringLiteral("d.txt"));
+        model->reviewState().setFocusedFile(QStringLiteral("d.txt"));
         QTest::keyClick(window.bar->field(), Qt::Key_Return);
-        QCOMPARE(model->focusedFile(), QStringLiteral("a.txt"));
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("a.txt"));
         QCOMPARE(model->presentation()->scrollTarget(), QStringLiteral("a.txt"));
-        model->setFocusedFile(QStringLiteral("d.txt"));
+        model->reviewState().setFocusedFile(QStringLiteral("d.txt"));
         QTest::mouseClick(window.bar->previousButton(), Qt::LeftButton);
-        QCOMPARE(model->focusedFile(), QStringLiteral("c.txt"));
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("c.txt"));
 
         // Wrapping both ways.
         QTest::keyClick(window.bar->field(), Qt::Key_Return);
-        QCOMPARE(model->focusedFile(), QStringLiteral("a.txt"));
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("a.txt"));
         QTest::mouseClick(window.bar->previousButton(), Qt::LeftButton);
-        QCOMPARE(model->focusedFile(), QStringLiteral("c.txt"));
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("c.txt"));
         QTest::mouseClick(window.bar->nextButton(), Qt::LeftButton);
-        QCOMPARE(model->focusedFile(), QStringLiteral("a.txt"));
-        QVERIFY(!model->focusedHunk());
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("a.txt"));
+        QVERIFY(!model->reviewState().focusedHunk());
 
         // Without a match Return does nothing.
         window.bar->field()->clear();
         QTest::keyClicks(window.bar->field(), QStringLiteral("thimble"));
         QTest::keyClick(window.bar->field(), Qt::Key_Return);
-        QCOMPARE(model->focusedFile(), QStringLiteral("a.txt"));
+        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("a.txt"));
         settle(*model);
     }
 

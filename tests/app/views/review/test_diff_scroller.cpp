@@ -1,3 +1,4 @@
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/diff_scroller.h"
@@ -106,20 +107,20 @@ class DiffScrollerTest : public QObject {
     }
 
     void putsAHunkUnderThePinnedHeader() {
-        model->setHunkTarget(HunkStop{name(12), DiffPart::unstaged, 1});
-        QCOMPARE(model->hunkTarget(), std::nullopt);
+        model->reviewState().setHunkTarget(HunkStop{name(12), DiffPart::unstaged, 1});
+        QCOMPARE(model->reviewState().hunkTarget(), std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(!scroller()->isRunning(), 10000);
         const int hunk = rowOf(*area, Kind::hunkHeader, 12, 1);
         QCOMPARE(area->rowRect(hunk).top(), DiffArea::fileHeaderHeight + DiffScroller::hunkGap);
 
         // The first hunk of the first file cannot go above the top.
-        model->setHunkTarget(HunkStop{name(0), DiffPart::unstaged, 0});
+        model->reviewState().setHunkTarget(HunkStop{name(0), DiffPart::unstaged, 0});
         QTRY_VERIFY_WITH_TIMEOUT(!scroller()->isRunning(), 10000);
         QCOMPARE(bar()->value(), 0);
     }
 
     void stopsWhenTheUserScrollsOrAsksAgain() {
-        model->setHunkTarget(HunkStop{name(30), DiffPart::unstaged, 0});
+        model->reviewState().setHunkTarget(HunkStop{name(30), DiffPart::unstaged, 0});
         QVERIFY(scroller()->isRunning());
         bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         QVERIFY(!scroller()->isRunning());
@@ -129,7 +130,7 @@ class DiffScrollerTest : public QObject {
 
         // A new request replaces the running one.
         bar()->setValue(0);
-        model->setHunkTarget(HunkStop{name(30), DiffPart::unstaged, 0});
+        model->reviewState().setHunkTarget(HunkStop{name(30), DiffPart::unstaged, 0});
         model->presentation()->setScrollTarget(name(5));
         QVERIFY(!scroller()->isRunning());
         QTest::qWait(DiffScroller::animationMs + 100);

@@ -1,4 +1,5 @@
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/ui/tokens.h"
 #include "app/views/review/edit_hunk_sheet.h"
 #include "support/artefacts.h"
@@ -32,7 +33,7 @@ class EditHunkSheetTest : public QObject {
     void stagesExactlyTheEditedText() {
         TempRepo repo;
         auto model = editing(repo);
-        const auto sheet = std::make_unique<EditHunkSheet>(model.get(), *model->hunkEdit());
+        const auto sheet = std::make_unique<EditHunkSheet>(model.get(), *model->reviewState().hunkEdit());
         QCOMPARE(sheet->windowTitle(), QStringLiteral("Edit and stage a hunk of c.txt"));
         QCOMPARE(sheet->editor()->toPlainText(), QStringLiteral("1\n2\nthree\n4\n5"));
 
@@ -55,7 +56,7 @@ class EditHunkSheetTest : public QObject {
     void escapeClosesWithoutStaging() {
         TempRepo repo;
         auto model = editing(repo);
-        EditHunkSheet sheet(model.get(), *model->hunkEdit());
+        EditHunkSheet sheet(model.get(), *model->reviewState().hunkEdit());
         sheet.editor()->setPlainText(QStringLiteral("anything"));
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
@@ -71,7 +72,7 @@ class EditHunkSheetTest : public QObject {
         TempRepo repo;
         auto model = editing(repo);
         for (const bool dark : {false, true}) {
-            EditHunkSheet sheet(model.get(), *model->hunkEdit());
+            EditHunkSheet sheet(model.get(), *model->reviewState().hunkEdit());
             Tokens::forceAppearance(&sheet, dark);
             sheet.show();
             QVERIFY(QTest::qWaitForWindowExposed(&sheet));

@@ -1,4 +1,5 @@
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/font.h"
 #include "app/views/review/diff_area.h"
@@ -197,7 +198,7 @@ class FileHeaderTest : public QObject {
         model->reviewOperations().setIgnoresWhitespace(false);
         settle(*model);
         run(model->reviewOperations().setScope(DiffScope::branch));
-        QVERIFY(model->showsReviewPart());
+        QVERIFY(model->reviewState().showsReviewPart());
         for (const FileChanges& file : model->worktreeState().changes()) {
             const FileHeader header(*model, file);
             QVERIFY2(!header.showsStage() && !header.showsUnstage(), qPrintable(file.path()));
@@ -232,11 +233,11 @@ class FileHeaderTest : public QObject {
         const QString path = QStringLiteral("context.txt");
 
         click(*area, headerRow(*area, path), Target::headerViewed);
-        QVERIFY(model->isViewed(changedFile(*model, path)));
+        QVERIFY(model->reviewState().isViewed(changedFile(*model, path)));
         QCOMPARE(area->body(area->rows()[size_t(headerRow(*area, path))].file).kind,
                  DiffBody::Kind::viewedNotice);
         click(*area, headerRow(*area, path), Target::headerViewed);
-        QVERIFY(!model->isViewed(changedFile(*model, path)));
+        QVERIFY(!model->reviewState().isViewed(changedFile(*model, path)));
 
         click(*area, headerRow(*area, path), Target::headerFold);
         QVERIFY(model->presentation()->collapsedFiles().contains(path));
@@ -287,7 +288,7 @@ class FileHeaderTest : public QObject {
         // A viewed file that changes again shows "Changed since viewed".
         repo.write(QStringLiteral("context.txt"), numbered(20, {{12, "twelve"}, {13, "thirteen"}}));
         run(model.refresh());
-        QVERIFY(model->changedSinceViewed(changedFile(*model, QStringLiteral("context.txt"))));
+        QVERIFY(model->reviewState().changedSinceViewed(changedFile(*model, QStringLiteral("context.txt"))));
         // Folded files leave room for the rest.
         model->presentation()->setCollapsedFiles(
             {QStringLiteral("new/name.txt"), QStringLiteral("data.bin")});

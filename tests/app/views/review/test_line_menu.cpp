@@ -1,4 +1,5 @@
 #include "app/model/draft_note.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/line_menu.h"
@@ -139,10 +140,10 @@ class LineMenuTest : public QObject {
         QMenu* menu = menuOn(2);
         QVERIFY(menu);
         action(*menu, QStringLiteral("Add Note"))->trigger();
-        QVERIFY(model->draftNote());
-        QCOMPARE(model->draftNote()->line, 2);
-        QCOMPARE(model->draftNote()->lineText, QStringLiteral("TWO"));
-        model->setDraftNote(std::nullopt);
+        QVERIFY(model->reviewState().draftNote());
+        QCOMPARE(model->reviewState().draftNote()->line, 2);
+        QCOMPARE(model->reviewState().draftNote()->lineText, QStringLiteral("TWO"));
+        model->reviewState().setDraftNote(std::nullopt);
 
         menu = menuOn(3);
         action(*menu, QStringLiteral("Blame This Line"))->trigger();

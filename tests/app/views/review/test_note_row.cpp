@@ -1,6 +1,7 @@
 #include "app/model/diff_part.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/resolved_notes.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/tokens.h"
 #include "app/views/common/note_row.h"
@@ -82,18 +83,18 @@ class NoteRowTest : public QObject {
         RepositoryState& model = *fixture.model;
         const ReviewNote focused = fixture.addNote(QStringLiteral("a.txt"), QStringLiteral("focused"));
         fixture.addNote(QStringLiteral("a.txt"), QStringLiteral("clicked"));
-        model.setFocusedNote(focused.id);
-        model.setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
+        model.reviewState().setFocusedNote(focused.id);
+        model.reviewState().setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
         SidebarList& list = *fixture.sidebar->list();
         list.rebuild();
 
         const SidebarList::Item* item = noteItem(list, QStringLiteral("clicked"));
         QVERIFY(item);
         list.clickAt(list.itemRect(*item).center() - QPointF(0, list.verticalScrollBar()->value()));
-        QCOMPARE(model.focusedFile(), QStringLiteral("a.txt"));
+        QCOMPARE(model.reviewState().focusedFile(), QStringLiteral("a.txt"));
         QCOMPARE(model.presentation()->scrollTarget(), QStringLiteral("a.txt"));
-        QVERIFY(!model.focusedHunk());
-        QCOMPARE(model.focusedNote(), focused.id);
+        QVERIFY(!model.reviewState().focusedHunk());
+        QCOMPARE(model.reviewState().focusedNote(), focused.id);
     }
 
     void menuResolvesAndDeletes() {
@@ -108,13 +109,13 @@ class NoteRowTest : public QObject {
         std::unique_ptr<QMenu> menu(NoteRow::menu(&model, resolved, nullptr));
         QCOMPARE(SidebarFixture::titles(menu.get()), (QStringList{"Resolve", "Delete"}));
         SidebarFixture::action(menu.get(), QStringLiteral("Resolve"))->trigger();
-        QVERIFY(model.lastResolved());
+        QVERIFY(model.reviewState().lastResolved());
         menu.reset(NoteRow::menu(&model, deleted, nullptr));
         SidebarFixture::action(menu.get(), QStringLiteral("Delete"))->trigger();
-        QVERIFY(model.notesOnFile(QStringLiteral("a.txt")).isEmpty());
+        QVERIFY(model.reviewState().notesOnFile(QStringLiteral("a.txt")).isEmpty());
         // The undo offers the resolved note only.
-        QCOMPARE(model.lastResolved()->notes.size(), 1);
-        QCOMPARE(model.lastResolved()->notes[0].note.id, resolved.id);
+        QCOMPARE(model.reviewState().lastResolved()->notes.size(), 1);
+        QCOMPARE(model.reviewState().lastResolved()->notes[0].note.id, resolved.id);
     }
 
     void pictures() {
@@ -130,7 +131,7 @@ class NoteRowTest : public QObject {
         fixture.addNote(QStringLiteral("docs/readme.md"), QStringLiteral("Sent already"),
                         ReviewNote::Status::requested);
         fixture.addNote(QStringLiteral("docs/readme.md"), QStringLiteral("Short one"));
-        fixture.model->setFocusedNote(first.id);
+        fixture.model->reviewState().setFocusedNote(first.id);
         for (const bool dark : {false, true}) {
             Tokens::forceAppearance(fixture.sidebar.get(), dark);
             fixture.sidebar->list()->rebuild();

@@ -1,6 +1,7 @@
 #include "app/model/branch_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/round_view.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/spinner.h"
@@ -327,7 +328,7 @@ class ReviewHeaderTest : public QObject {
         QVERIFY(item(*menu, QStringLiteral("Uncommitted Changes"))->isChecked());
 
         item(*menu, QStringLiteral("Whole Branch"))->trigger();
-        QTRY_COMPARE(model->scope(), DiffScope::branch);
+        QTRY_COMPARE(model->reviewState().scope(), DiffScope::branch);
         QTRY_VERIFY(header->compareButton()->text().startsWith(QStringLiteral("Branch since ")));
         menu.reset(header->compareMenu(nullptr));
         QCOMPARE(items(*menu).last(), QStringLiteral("Base Branch [>]"));
@@ -338,10 +339,10 @@ class ReviewHeaderTest : public QObject {
 
         // The whitespace toggle and the pill both follow the model's setting.
         item(*menu, QStringLiteral("Hide Whitespace Changes"))->trigger();
-        QVERIFY(model->ignoresWhitespace());
+        QVERIFY(model->reviewState().ignoresWhitespace());
         QVERIFY(!header->whitespacePill()->isHidden());
         header->whitespacePill()->click();
-        QVERIFY(!model->ignoresWhitespace());
+        QVERIFY(!model->reviewState().ignoresWhitespace());
         QVERIFY(header->whitespacePill()->isHidden());
         settle(*model);
     }
@@ -362,7 +363,7 @@ class ReviewHeaderTest : public QObject {
             repo.write(QStringLiteral("a.txt"), QByteArray::number(step));
             run(model->reviewOperations().recordRound());
         }
-        const QList<Round> rounds = model->rounds();
+        const QList<Round> rounds = model->reviewState().rounds();
         QCOMPARE(rounds.size(), 5);
         QVERIFY(header->arrivalPill()->isHidden()); // a round recorded by hand is read
         menu.reset(header->roundsMenu(nullptr));
@@ -390,7 +391,7 @@ class ReviewHeaderTest : public QObject {
         box->button(QMessageBox::Cancel)->click();
         QTRY_VERIFY(!header->confirmation());
         QVERIFY(!model->presentation()->confirmsClearRounds());
-        QCOMPARE(model->rounds().size(), 5);
+        QCOMPARE(model->reviewState().rounds().size(), 5);
         QCOMPARE(roundRefs(repo).size(), 5);
         for (const bool dark : {false, true}) {
             QApplication::setPalette(Tokens::palette(dark));
@@ -408,7 +409,7 @@ class ReviewHeaderTest : public QObject {
         model->reviewOperations().askToClearRounds();
         QTRY_VERIFY(header->confirmation());
         clearButton(*header->confirmation())->click();
-        QTRY_VERIFY(model->rounds().isEmpty());
+        QTRY_VERIFY(model->reviewState().rounds().isEmpty());
         QTRY_VERIFY(roundRefs(repo).isEmpty());
         QVERIFY(!model->presentation()->confirmsClearRounds());
         QTRY_COMPARE(header->roundsButton()->text(), QStringLiteral("All changes"));
@@ -428,9 +429,9 @@ class ReviewHeaderTest : public QObject {
         QCOMPARE(header->arrivalPill()->text(), QStringLiteral("R1 arrived"));
         QVERIFY(header->arrivalPill()->toolTip().contains(QStringLiteral("Show all changes")));
         header->arrivalPill()->click();
-        QTRY_VERIFY(model->isReviewing());
+        QTRY_VERIFY(model->reviewState().isReviewing());
         QTRY_VERIFY(header->arrivalPill()->isHidden());
-        QCOMPARE(model->roundView(), RoundView::all());
+        QCOMPARE(model->reviewState().roundView(), RoundView::all());
 
         repo.write(QStringLiteral("a.txt"), "c\n");
         run(model->reviewOperations().agentFinished(repo.path()));

@@ -1,3 +1,4 @@
+#include "app/model/review_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "app/ui/prominent_button.h"
@@ -8,6 +9,7 @@
 #include "kit/review/review_record.h"
 #include "kit/sessions/session_kind.h"
 #include "support/artefacts.h"
+#include "support/review_state_writer.h"
 #include "support/session_helpers.h"
 
 #include "app/model/repository_fixture.h"
@@ -36,7 +38,7 @@ class SendNotesButtonTest : public QObject {
 
     static QList<ReviewNote> addNotes(RepositoryState& model, const QStringList& bodies,
                                       ReviewNote::Status status = ReviewNote::Status::open) {
-        ReviewRecord record = model.record();
+        ReviewRecord record = model.reviewState().record();
         QList<ReviewNote> added;
         for (const QString& body : bodies) {
             ReviewNote note =
@@ -46,13 +48,13 @@ class SendNotesButtonTest : public QObject {
             record.notes.append(note);
             added.append(note);
         }
-        model.setRecord(record);
+        ReviewStateWriter::setRecord(model.reviewState(), record);
         return added;
     }
 
     static QList<ReviewNote::Status> statuses(const RepositoryState& model) {
         QList<ReviewNote::Status> list;
-        for (const ReviewNote& note : model.notesOnFile(QStringLiteral("a.txt")))
+        for (const ReviewNote& note : model.reviewState().notesOnFile(QStringLiteral("a.txt")))
             list.append(note.status);
         return list;
     }
@@ -147,7 +149,7 @@ class SendNotesButtonTest : public QObject {
         QCOMPARE(button.targetButton()->accessibleName(), QStringLiteral("Send to another agent"));
         QCOMPARE(button.targetButton()->toolTip(), QStringLiteral("Send to another agent"));
 
-        const QList<SessionAccess::Session*> targets = model->requestTargets();
+        const QList<SessionAccess::Session*> targets = model->reviewState().requestTargets();
         QCOMPARE(targets.size(), 4);
         QStringList expected;
         for (const SessionAccess::Session* target : targets) {

@@ -1,4 +1,5 @@
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "app/views/sheets/branch_sheet_view.h"
 #include "app/views/sheets/commit_operation_sheet.h"
 #include "app/views/sheets/interactive_rebase_sheet.h"
@@ -278,7 +279,7 @@ class InteractiveRebaseSheetTest : public QObject {
         sheet->action(QStringLiteral("Rebase"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
         awaitOperationEnd(*model);
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QVERIFY(Repository(repo.path()).rebaseState());
         repo.git({QStringLiteral("rebase"), QStringLiteral("--abort")});
         settle(*model);

@@ -1,3 +1,4 @@
+#include "app/model/review_state.h"
 #include "app/views/sheets/merge_branch_sheet.h"
 #include "operation_fixture.h"
 #include "support/widgets_test_main.h"
@@ -171,7 +172,7 @@ class MergeBranchSheetTest : public QObject {
         sheet->action(QStringLiteral("Merge"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(conflicting.dismissed, 1, 60000);
         awaitOperationEnd(*model);
-        QVERIFY(model->isReviewing());
+        QVERIFY(model->reviewState().isReviewing());
         QVERIFY(branches.repo.exists(QStringLiteral(".git/MERGE_HEAD")));
         settle(*model);
     }

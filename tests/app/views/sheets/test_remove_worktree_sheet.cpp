@@ -1,3 +1,4 @@
+#include "app/model/review_state.h"
 #include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
@@ -6,6 +7,7 @@
 #include "kit/sessions/session_kind.h"
 #include "operation_fixture.h"
 #include "support/branch_state_writer.h"
+#include "support/review_state_writer.h"
 #include "support/session_helpers.h"
 
 #include <QCheckBox>
@@ -79,9 +81,9 @@ class RemoveWorktreeSheetTest : public QObject {
              true},
             {"notes",
              [&] {
-                 ReviewRecord record = model->record();
+                 ReviewRecord record = model->reviewState().record();
                  record.notes = {testNote(linked.linked, QStringLiteral("a.txt"), QStringLiteral("n"))};
-                 model->setRecord(record);
+                 ReviewStateWriter::setRecord(model->reviewState(), record);
              },
              feature,
              {QStringLiteral("1 unresolved notes in this worktree are deleted with it.")},

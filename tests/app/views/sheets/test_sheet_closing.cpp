@@ -1,6 +1,7 @@
 #include "app/model/branch_operations.h"
 #include "app/model/operation_status.h"
 #include "app/model/review_operations.h"
+#include "app/model/window_presentation.h"
 #include "app/views/sheets/commit_operation_sheet.h"
 #include "app/views/sheets/interactive_rebase_sheet.h"
 #include "app/views/sheets/merge_branch_sheet.h"
@@ -100,7 +101,7 @@ class SheetClosingTest : public QObject {
         bench.repo.git({"checkout", "--quiet", "main"});
         bench.repo.commitFile(QStringLiteral("m.txt"), "m\n", QStringLiteral("On main"));
         bench.start();
-        bench.model->reviewOperations().showHistory();
+        bench.model->presentation()->reviewOperations().showHistory();
         bench.settleAll();
 
         openAndPress(bench, Sheet(sheet), base, topic);

@@ -2,6 +2,8 @@
 
 #include "app/model/repository_fixture.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
+#include "support/review_state_writer.h"
 
 #include "app/views/sidebar/sidebar.h"
 #include "app/views/sidebar/sidebar_list.h"
@@ -32,7 +34,7 @@ struct SidebarFixture {
 
     ~SidebarFixture() {
         // The switch is a user default, kept across the tests of one run.
-        if (model && model->ignoresWhitespace()) model->reviewOperations().setIgnoresWhitespace(false);
+        if (model && model->reviewState().ignoresWhitespace()) model->reviewOperations().setIgnoresWhitespace(false);
         if (model) settle(*model);
         sidebar.reset();
     }
@@ -46,9 +48,9 @@ struct SidebarFixture {
             ReviewNote::make(model->worktreeState().selectedPath(), path, ReviewNote::Side::new_, 1,
                              QStringLiteral("line"), QString(), body);
         note.status = status;
-        ReviewRecord record = model->record();
+        ReviewRecord record = model->reviewState().record();
         record.notes.append(note);
-        model->setRecord(record);
+        ReviewStateWriter::setRecord(model->reviewState(), record);
         return note;
     }
 

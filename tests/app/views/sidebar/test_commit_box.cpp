@@ -1,5 +1,6 @@
 #include "app/model/operation_status.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "sidebar_fixture.h"
@@ -99,7 +100,7 @@ class CommitBoxTest : public QObject {
 
         // Blanks keep the box open, hide the placeholder and commit nothing.
         QTest::keyClicks(box->editor(), QStringLiteral("   "));
-        QCOMPARE(f.model->commitMessage(), QStringLiteral("   "));
+        QCOMPARE(f.model->reviewState().commitMessage(), QStringLiteral("   "));
         QVERIFY(!box->placeholder()->isVisible());
         QVERIFY(!box->canCommit());
         press(box->editor(), Qt::Key_Return, Qt::ControlModifier);
@@ -111,7 +112,7 @@ class CommitBoxTest : public QObject {
         press(box->editor(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE_WITH_TIMEOUT(lastSubject(f.repo), QStringLiteral("Subject line"), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!box->isExpanded(), 60000);
-        QCOMPARE(f.model->commitMessage(), QString());
+        QCOMPARE(f.model->reviewState().commitMessage(), QString());
         QCOMPARE(box->summaryLabel()->text(), QStringLiteral("Nothing to commit"));
     }
 
@@ -200,13 +201,13 @@ class CommitBoxTest : public QObject {
         QVERIFY(!box->isExpanded());
 
         // A message left in the model opens a box that was never opened.
-        f.model->setCommitMessage(QStringLiteral("kept"));
+        f.model->reviewState().setCommitMessage(QStringLiteral("kept"));
         QVERIFY(box->isExpanded());
         press(box->editor(), Qt::Key_Escape);
         QVERIFY(box->isExpanded());
-        f.model->setCommitMessage(QString());
+        f.model->reviewState().setCommitMessage(QString());
         QVERIFY(!box->isExpanded());
-        f.model->setAmend(true);
+        f.model->reviewState().setAmend(true);
         QVERIFY(box->isExpanded());
         press(box->editor(), Qt::Key_Escape);
         QVERIFY(box->isExpanded());
@@ -222,8 +223,8 @@ class CommitBoxTest : public QObject {
         QAction* amendLast =
             SidebarFixture::action(box->moreMenu(), QStringLiteral("Amend Last Commit\u2026"));
         amendLast->trigger();
-        QVERIFY(f.model->amend());
-        QTRY_COMPARE_WITH_TIMEOUT(f.model->commitMessage(), QStringLiteral("Second"), 60000);
+        QVERIFY(f.model->reviewState().amend());
+        QTRY_COMPARE_WITH_TIMEOUT(f.model->reviewState().commitMessage(), QStringLiteral("Second"), 60000);
         QVERIFY(box->amendCheck()->isVisible());
         QVERIFY(box->amendCheck()->isChecked());
         QCOMPARE(box->commitButton()->text(), QStringLiteral("Amend"));
@@ -233,14 +234,14 @@ class CommitBoxTest : public QObject {
 
         // Unticking keeps the loaded text.
         box->amendCheck()->click();
-        QVERIFY(!f.model->amend());
-        QCOMPARE(f.model->commitMessage(), QStringLiteral("Second"));
+        QVERIFY(!f.model->reviewState().amend());
+        QCOMPARE(f.model->reviewState().commitMessage(), QStringLiteral("Second"));
         box->amendCheck()->click();
         box->editor()->setPlainText(QStringLiteral("Second, reworded"));
         // The click left the focus on Amend: the chord still commits.
         press(box->amendCheck(), Qt::Key_Return, Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(lastSubject(f.repo), QStringLiteral("Second, reworded"), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.model->amend(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.model->reviewState().amend(), 60000);
         QCOMPARE(f.repo.git({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")})
                      .trimmed(),
                  QStringLiteral("2"));
@@ -320,7 +321,8 @@ class CommitBoxTest : public QObject {
         QMenu* menu = f.sidebar->commitBox()->moreMenu();
         QVERIFY(SidebarFixture::action(menu, QStringLiteral("Undo Last Commit"))->isEnabled());
         SidebarFixture::action(menu, QStringLiteral("Undo Last Commit"))->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(f.model->commitMessage(), QStringLiteral("Take me back"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.model->reviewState().commitMessage(), QStringLiteral("Take me back"),
+                                  60000);
         QCOMPARE(lastSubject(f.repo), QStringLiteral("First"));
         QTRY_VERIFY_WITH_TIMEOUT(f.model->worktreeState().hasStagedChanges(), 60000);
 

@@ -3,6 +3,7 @@
 #include "app/model/worktree_state.h"
 #include "sidebar_fixture.h"
 
+#include "app/model/review_state.h"
 #include "app/platform/file_manager.h"
 #include "app/ui/font.h"
 #include "app/ui/row_hover.h"
@@ -146,8 +147,8 @@ class FileRowTest : public QObject {
             f.addNote(QStringLiteral("a.txt"), QStringLiteral("open"));
         for (int i = 0; i < 2; ++i)
             f.addNote(QStringLiteral("a.txt"), QStringLiteral("done"), ReviewNote::Status::resolved);
-        QCOMPARE(f.model->fileNoteCount(QStringLiteral("a.txt")), 3);
-        QCOMPARE(f.model->fileNoteCount(QStringLiteral("b.txt")), 0);
+        QCOMPARE(f.model->reviewState().fileNoteCount(QStringLiteral("a.txt")), 3);
+        QCOMPARE(f.model->reviewState().fileNoteCount(QStringLiteral("b.txt")), 0);
     }
 
     void theHighlightPrefersFocusAndCountsKeepTheirWidth() {
@@ -182,7 +183,7 @@ class FileRowTest : public QObject {
                                   60000);
         QCOMPARE(f.repo.git({QStringLiteral("diff"), QStringLiteral("--name-only")}), QString());
         // A toggle click does not focus the file.
-        QCOMPARE(f.model->focusedFile(), std::nullopt);
+        QCOMPARE(f.model->reviewState().focusedFile(), std::nullopt);
         settle(*f.model);
         clickToggle();
         QTRY_COMPARE_WITH_TIMEOUT(changedFile(*f.model, QStringLiteral("a.txt")).stageState(),
@@ -275,11 +276,11 @@ class FileRowTest : public QObject {
         f.repo.write(QStringLiteral("src/app.js"), "one\n2\n3\n4\n5\n6\nseven\neight\n");
         f.reload();
         const FileChanges changed = changedFile(*f.model, QStringLiteral("src/app.js"));
-        QVERIFY(f.model->changedSinceViewed(changed));
+        QVERIFY(f.model->reviewState().changedSinceViewed(changed));
         menu.reset(f.sidebar->fileMenu(changed, nullptr));
         SidebarFixture::action(menu.get(), QStringLiteral("Mark as Viewed"))->trigger();
-        QVERIFY(f.model->isViewed(changed));
-        QVERIFY(!f.model->changedSinceViewed(changed));
+        QVERIFY(f.model->reviewState().isViewed(changed));
+        QVERIFY(!f.model->reviewState().changedSinceViewed(changed));
         menu.reset(f.sidebar->fileMenu(changed, nullptr));
         QVERIFY(SidebarFixture::action(menu.get(), QStringLiteral("Mark as Not Viewed")));
     }
@@ -347,7 +348,7 @@ class FileRowTest : public QObject {
             f.sidebar->discardMenu(f.sidebar->list()->discards().first(), nullptr));
         QVERIFY(SidebarFixture::action(discardMenu.get(), QStringLiteral("Copy Patch"))->isEnabled());
         SidebarFixture::action(discardMenu.get(), QStringLiteral("Copy Patch"))->trigger();
-        QCOMPARE(QGuiApplication::clipboard()->text(), f.model->discards().first().patch);
+        QCOMPARE(QGuiApplication::clipboard()->text(), f.model->reviewState().discards().first().patch);
 
         // Restore is the link at the row's end.
         SidebarList* list = f.sidebar->list();

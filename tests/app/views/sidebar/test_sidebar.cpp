@@ -1,5 +1,6 @@
 #include "../../shell/shell_fakes.h"
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "sidebar_fixture.h"
 
@@ -121,7 +122,8 @@ class SidebarTest : public QObject {
         f.repo.write(QStringLiteral("odd/file1.txt"), "y\n");
         f.reload();
         QCOMPARE(f.sidebar->list()->header(QStringLiteral("Viewed"))->count, 5);
-        QVERIFY(f.model->changedSinceViewed(changedFile(*f.model, QStringLiteral("odd/file1.txt"))));
+        QVERIFY(f.model->reviewState().changedSinceViewed(
+            changedFile(*f.model, QStringLiteral("odd/file1.txt"))));
         QCOMPARE(f.sidebar->list()->header(QStringLiteral("Viewed"))->actions.first().title,
                  QStringLiteral("Mark All as Not Viewed"));
         f.runSectionAction(QStringLiteral("Viewed"), 0);
@@ -164,12 +166,13 @@ class SidebarTest : public QObject {
         f.start();
         if (viewedB)
             f.model->reviewOperations().setViewed({changedFile(*f.model, QStringLiteral("b.txt"))}, true);
-        f.model->setFocusedFile(focused.isEmpty() ? std::nullopt : std::optional<QString>(focused));
+        f.model->reviewState().setFocusedFile(focused.isEmpty() ? std::nullopt
+                                                                : std::optional<QString>(focused));
         f.model->presentation()->setScrollTarget(std::nullopt);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(f.sidebar->list(), &press);
         QCOMPARE(press.isAccepted(), handled);
-        QCOMPARE(f.model->focusedFile(), expected);
+        QCOMPARE(f.model->reviewState().focusedFile(), expected);
         QCOMPARE(f.model->presentation()->scrollTarget(), expected);
     }
 
@@ -180,7 +183,7 @@ class SidebarTest : public QObject {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
         QApplication::sendEvent(f.sidebar->list(), &press);
         QVERIFY(!press.isAccepted());
-        QCOMPARE(f.model->focusedFile(), std::nullopt);
+        QCOMPARE(f.model->reviewState().focusedFile(), std::nullopt);
     }
 
     void aClickFocusesTheRowAndScrollsTheDiff() {
@@ -189,15 +192,15 @@ class SidebarTest : public QObject {
         for (int i = 0; i < 40; ++i)
             f.repo.write(QStringLiteral("dir/file%1.txt").arg(i, 2, 10, QLatin1Char('0')), "x\n");
         f.start();
-        f.model->setFocusedHunk(HunkStop{QStringLiteral("keep.txt"), DiffPart::unstaged, 0});
+        f.model->reviewState().setFocusedHunk(HunkStop{QStringLiteral("keep.txt"), DiffPart::unstaged, 0});
         f.clickFile(QStringLiteral("dir/file03.txt"));
         QVERIFY(f.sidebar->listFocused());
-        QCOMPARE(f.model->focusedFile(), QStringLiteral("dir/file03.txt"));
-        QCOMPARE(f.model->focusedHunk(), std::nullopt);
+        QCOMPARE(f.model->reviewState().focusedFile(), QStringLiteral("dir/file03.txt"));
+        QCOMPARE(f.model->reviewState().focusedHunk(), std::nullopt);
         QCOMPARE(f.model->presentation()->scrollTarget(), QStringLiteral("dir/file03.txt"));
 
         // Far down the list, the arrow brings the row into view.
-        f.model->setFocusedFile(QStringLiteral("dir/file38.txt"));
+        f.model->reviewState().setFocusedFile(QStringLiteral("dir/file38.txt"));
         QTest::keyClick(f.sidebar->list(), Qt::Key_Down);
         const QRectF row = f.sidebar->list()->fileRect(QStringLiteral("dir/file39.txt"));
         const int top = f.sidebar->list()->verticalScrollBar()->value();
@@ -257,15 +260,15 @@ class SidebarTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         run(model.start());
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(true);
         QVERIFY(sidebar->isVisible());
         QCOMPARE(sidebar->toReview().size(), 1);
         window.resize(1100, 640);
         grab(window, QStringLiteral("sidebar-window"));
         // Taken off screen and back, its view state starts again.
         sidebar->setFilter(QStringLiteral("kept only while shown"));
-        model->setIsReviewing(false);
-        model->setIsReviewing(true);
+        model->reviewState().setIsReviewing(false);
+        model->reviewState().setIsReviewing(true);
         QCOMPARE(sidebar->filter(), QString());
         settle(*model);
     }
@@ -303,8 +306,8 @@ class SidebarTest : public QObject {
         f.addNote(QStringLiteral("src/app.js"), QStringLiteral("Handle the empty case"),
                   ReviewNote::Status::requested);
         f.addNote(QStringLiteral("notes/gone.txt"), QStringLiteral("Outdated remark"));
-        f.model->setFocusedFile(QStringLiteral("docs/guide.md"));
-        f.model->setCommitMessage(QStringLiteral("Tidy the sidebar"));
+        f.model->reviewState().setFocusedFile(QStringLiteral("docs/guide.md"));
+        f.model->reviewState().setCommitMessage(QStringLiteral("Tidy the sidebar"));
         f.sidebar->setShowsOutdated(true);
 
         QCOMPARE(f.shown(),

@@ -1,7 +1,9 @@
 #include "app/model/worktree_state.h"
 #include "sidebar_fixture.h"
+#include "support/review_state_writer.h"
 
 #include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/model/round_view.h"
 #include "app/ui/tokens.h"
 #include "app/views/sidebar/commit_box.h"
@@ -88,7 +90,8 @@ class SidebarSectionsTest : public QObject {
         QCOMPARE(openActions.size(), 2);
         QCOMPARE(openActions[1].title, QStringLiteral("Copy as Markdown"));
         openActions[1].run();
-        QCOMPARE(QGuiApplication::clipboard()->text(), NotesMarkdown::markdown(f.model->noteGroups().open));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 NotesMarkdown::markdown(f.model->reviewState().noteGroups().open));
         QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("Sent")));
         QVERIFY(!QGuiApplication::clipboard()->text().contains(QStringLiteral("On b")));
 
@@ -135,12 +138,12 @@ class SidebarSectionsTest : public QObject {
         QCOMPARE(f.sidebar->confirmation()->informativeText(), QStringLiteral("This cannot be undone."));
         answer(*f.sidebar, false);
         QVERIFY(!f.sidebar->deletion());
-        QCOMPARE(f.model->worktreeNotes().size(), count);
+        QCOMPARE(f.model->reviewState().worktreeNotes().size(), count);
 
         deleteAll();
         answer(*f.sidebar, true);
         QVERIFY(!f.sidebar->deletion());
-        QCOMPARE(f.model->worktreeNotes().size(), 0);
+        QCOMPARE(f.model->reviewState().worktreeNotes().size(), 0);
         QCOMPARE(f.shown(), QStringList{QStringLiteral("No uncommitted changes.")});
     }
 
@@ -148,7 +151,7 @@ class SidebarSectionsTest : public QObject {
         SidebarFixture f;
         f.repo.commitFile(QStringLiteral("a.txt"), "a\n");
         f.start();
-        ReviewRecord record = f.model->record();
+        ReviewRecord record = f.model->reviewState().record();
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (int i = 0; i < 6; ++i) {
             DiscardRecord discard = DiscardRecord::lineDiscard(
@@ -159,7 +162,7 @@ class SidebarSectionsTest : public QObject {
         }
         record.discards.append(DiscardRecord::lineDiscard(QStringLiteral("/elsewhere"),
                                                           QStringLiteral("x.txt"), QStringLiteral("p")));
-        f.model->setRecord(record);
+        ReviewStateWriter::setRecord(f.model->reviewState(), record);
 
         // Newest first, five of six, file names only.
         QCOMPARE(
@@ -188,19 +191,19 @@ class SidebarSectionsTest : public QObject {
                 "They can no longer be restored. Discards are also forgotten on their own after 14 days."));
         answer(*f.sidebar, false);
         QVERIFY(!f.sidebar->forgettingDiscards());
-        QCOMPARE(f.model->discards().size(), 6);
+        QCOMPARE(f.model->reviewState().discards().size(), 6);
         f.runSectionAction(QStringLiteral("Discarded"), -1);
         answer(*f.sidebar, true);
-        QCOMPARE(f.model->discards().size(), 0);
-        QCOMPARE(f.model->record().discards.size(), 1);
+        QCOMPARE(f.model->reviewState().discards().size(), 0);
+        QCOMPARE(f.model->reviewState().record().discards.size(), 1);
         QVERIFY(!f.sidebar->list()->header(QStringLiteral("Discarded")));
 
         // Five or fewer: no Show All.
-        record = f.model->record();
+        record = f.model->reviewState().record();
         for (int i = 0; i < 5; ++i)
             record.discards.append(DiscardRecord::lineDiscard(
                 f.model->worktreeState().selectedPath(), QStringLiteral("f%1").arg(i), QStringLiteral("p")));
-        f.model->setRecord(record);
+        ReviewStateWriter::setRecord(f.model->reviewState(), record);
         QCOMPARE(f.sidebar->list()->header(QStringLiteral("Discarded"))->actions.size(), 1);
         QCOMPARE(f.shown().size(), 7);
     }
@@ -215,9 +218,9 @@ class SidebarSectionsTest : public QObject {
                           QStringLiteral("Add c with a subject long enough to be cut at the edge"));
         f.start();
         QVERIFY(!f.sidebar->list()->header(QStringLiteral("Commits")));
-        ReviewRecord record = f.model->record();
+        ReviewRecord record = f.model->reviewState().record();
         record.bases.insert(f.model->worktreeState().selectedPath(), QStringLiteral("main"));
-        f.model->setRecord(record);
+        ReviewStateWriter::setRecord(f.model->reviewState(), record);
         run(f.model->reviewOperations().setScope(DiffScope::branch));
         const SectionHeader* commits = f.sidebar->list()->header(QStringLiteral("Commits"));
         QVERIFY(commits);
@@ -239,7 +242,7 @@ class SidebarSectionsTest : public QObject {
 
         const LoadCounter loads(*f.model);
         list->clickAt(list->itemRect(*commitItem).center() - QPointF(0, list->verticalScrollBar()->value()));
-        QCOMPARE(f.model->roundView(), RoundView::sinceCommit(newest));
+        QCOMPARE(f.model->reviewState().roundView(), RoundView::sinceCommit(newest));
         settle(*f.model);
         // One click, one load.
         QCOMPARE(loads.count, 1);
