@@ -135,8 +135,7 @@ void modelLoad(const Context& context) {
     if (changedPaths.size() != changed || !model.branchState().tracking().upstream ||
         model.branchState().stashCount() != 1)
         std::fprintf(stderr, "model-load: %lld changed files, upstream %s, %lld stashes\n",
-                     qint64(changedPaths.size()),
-                     model.branchState().tracking().upstream ? "set" : "missing",
+                     qint64(changedPaths.size()), model.branchState().tracking().upstream ? "set" : "missing",
                      model.branchState().stashCount());
 
     const Git git(repo);

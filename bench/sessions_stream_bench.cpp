@@ -3,6 +3,7 @@
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"

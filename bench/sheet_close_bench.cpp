@@ -58,7 +58,7 @@ void sheetClose(const Context& context) {
     auto* log = new HistoryLog(model, history, &window);
     log->setGeometry(240, 0, 440, 900);
     window.show();
-    model.reviewOperations().presentation()->showHistory();
+    model.presentation()->showHistory();
     waitUntil([&] { return !model.refreshLoop() && !history.isLoading() && !history.commits().isEmpty(); });
     auto* sheets = new BranchSheetPresenter(model, history, &window);
 

@@ -240,9 +240,8 @@ QCoro::Task<> RepositoryModel::takeInFirstRecord() {
     d->recordBase = read;
     // Resolved notes leave the record in memory only; the file keeps them until the next save.
     read.notes.removeIf([](const ReviewNote& note) { return !note.isUnresolved(); });
-    d->record = std::move(read);
-    if (d->record.lastWorktree) d->worktreeState->setSelectedPath(*d->record.lastWorktree);
-    Q_EMIT recordChanged();
+    if (read.lastWorktree) d->worktreeState->setSelectedPath(*read.lastWorktree);
+    d->reviewState->setRecord(read);
 }
 
 QCoro::Task<> RepositoryModel::takeInRecord() {

@@ -28,7 +28,6 @@ QMap<QString, ConflictText> readConflictTexts(const QString& folder, const QList
     return texts;
 }
 
-
 // Stores the value when it differs from the stored one and keeps its signal for later.
 template <typename T, typename U, typename Signal>
 void assignQuietly(T& field, U&& value, std::type_identity_t<Signal> changed, QList<Signal>& changedFields) {
@@ -274,7 +273,8 @@ Repository RepositoryModel::historyRepository() const {
 }
 
 QCoro::Task<> RepositoryModel::loadHistory() {
-    QCoro::Task<> loading = m_history->load(historyRepository(), d->worktreeState->selectedPath(), d->reviewState->base());
+    QCoro::Task<> loading =
+        m_history->load(historyRepository(), d->worktreeState->selectedPath(), d->reviewState->base());
     co_await loading;
 }
 

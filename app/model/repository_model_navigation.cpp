@@ -100,7 +100,8 @@ void RepositoryModel::openFocusedFileInEditor() {
         });
         if (added != first.lines.cend() && added->newNumber) line = added->newNumber;
     }
-    openInEditor(QUrl::fromLocalFile(d->worktreeState->selectedPath() + QLatin1Char('/') + *d->reviewState->focusedFile()),
+    openInEditor(QUrl::fromLocalFile(d->worktreeState->selectedPath() + QLatin1Char('/') +
+                                     *d->reviewState->focusedFile()),
                  line);
 }
 

@@ -39,9 +39,9 @@ void RepositoryModel::saveDraftNote() {
         d->reviewState->setDraftNote(std::nullopt);
         return;
     }
-    d->reviewState->editedRecord().notes.append(ReviewNote::make(
-        d->worktreeState->selectedPath(), draft.path, draft.side,
-                                            draft.line, draft.lineText, draft.excerpt, draft.body));
+    d->reviewState->editedRecord().notes.append(ReviewNote::make(d->worktreeState->selectedPath(), draft.path,
+                                                                 draft.side, draft.line, draft.lineText,
+                                                                 draft.excerpt, draft.body));
     d->reviewState->setDraftNote(std::nullopt);
     saveRecord();
 }

@@ -95,7 +95,8 @@ QCoro::Task<> RepositoryModel::agentFinished(std::optional<QString> worktree) {
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;
     const bool opensReview = Preferences::shared().openReviewOnFinish();
-    if (opensReview && !d->reviewState->isReviewing() && d->reviewState->record().arrival(d->worktreeState->selectedPath())) {
+    if (opensReview && !d->reviewState->isReviewing() &&
+        d->reviewState->record().arrival(d->worktreeState->selectedPath())) {
         QCoro::Task<> opening = openReview();
         co_await opening;
     }
@@ -115,7 +116,8 @@ QCoro::Task<> RepositoryModel::setRoundView(RoundView view) {
 
 QCoro::Task<> RepositoryModel::openReview() {
     d->reviewState->setIsReviewing(true);
-    const std::optional<RoundArrival> arrival = d->reviewState->record().arrival(d->worktreeState->selectedPath());
+    const std::optional<RoundArrival> arrival =
+        d->reviewState->record().arrival(d->worktreeState->selectedPath());
     if (!arrival) co_return;
     QCoro::Task<> choosing =
         setRoundView(arrival->previous ? RoundView::since(*arrival->previous) : RoundView::all());

@@ -58,7 +58,6 @@ struct RepositoryState::State {
     std::unique_ptr<SessionAccess> sessions;
     // The highlighting pass started last.
     quint64 syntaxGeneration = 0;
-
 };
 
 } // namespace corvask

@@ -106,9 +106,10 @@ QCoro::Task<> RepositoryModel::syntaxPass(QList<FileChanges> changes, quint64 ge
     QSet<QString> used;
     QHash<PartKey, DiffSyntax> result;
     std::optional<QString> base;
-    auto choosing = onGitPool(this, [changes = std::move(changes), review = d->reviewState->showsReviewPart()] {
-        return highlighted(changes, review);
-    });
+    auto choosing =
+        onGitPool(this, [changes = std::move(changes), review = d->reviewState->showsReviewPart()] {
+            return highlighted(changes, review);
+        });
     const QList<Highlighted> chosen = co_await choosing;
     if (generation != d->syntaxGeneration) co_return;
     for (const Highlighted& part : chosen) {

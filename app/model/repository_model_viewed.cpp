@@ -10,7 +10,8 @@ namespace corvask {
 
 void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
     if (!files.isEmpty()) {
-        QMap<QString, QString>& marks = d->reviewState->editedRecord().viewed[d->worktreeState->selectedPath()];
+        QMap<QString, QString>& marks =
+            d->reviewState->editedRecord().viewed[d->worktreeState->selectedPath()];
         for (const FileChanges& file : files) {
             if (viewed)
                 marks.insert(file.path(), d->worktreeState->fingerprints().of(file));

@@ -185,8 +185,8 @@ class ReviewState : public QObject {
     void setOperations(ReviewOperations* operations) { m_operations = operations; }
     // What the reads take from the rest of the model: the selected worktree, its changes and their
     // fingerprints, the default base, the sessions and the find query; and whether a save runs.
-    void setSources(const RepositoryState* repository, const WorktreeState* worktree, const BranchState* branch,
-                    const bool* savingRecord);
+    void setSources(const RepositoryState* repository, const WorktreeState* worktree,
+                    const BranchState* branch, const bool* savingRecord);
     void setRecord(const ReviewRecord& record);
     // The record for the model to change in place; it tells the observers itself.
     ReviewRecord& editedRecord() { return m_record; }

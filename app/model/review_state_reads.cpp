@@ -1,10 +1,10 @@
 #include "app/model/review_state.h"
 
-#include "app/model/diff_section.h"
 #include "app/model/branch_state.h"
+#include "app/model/diff_section.h"
 #include "app/model/repository_state.h"
-#include "app/model/worktree_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/diff_scope.h"
 #include "kit/git/file_changes.h"
@@ -164,15 +164,17 @@ NoteGroups ReviewState::noteGroups() const {
     const QString& worktree = m_worktree->selectedPath();
     // Without notes, tens of thousands of changed paths need not be gathered.
     if (worktreeNoteCount(worktree) == 0) return {};
-    return NoteGroups::make(m_record.notes, worktree,
-                            currentNotePaths(m_worktree->changesAreCurrent(), m_roundView, m_worktree->changes()));
+    return NoteGroups::make(
+        m_record.notes, worktree,
+        currentNotePaths(m_worktree->changesAreCurrent(), m_roundView, m_worktree->changes()));
 }
 
 bool ReviewState::hasOpenNotes() const {
     const QString& worktree = m_worktree->selectedPath();
     if (worktreeNoteCount(worktree) == 0) return false;
-    return NoteGroups::anyOpen(m_record.notes, worktree,
-                               currentNotePaths(m_worktree->changesAreCurrent(), m_roundView, m_worktree->changes()));
+    return NoteGroups::anyOpen(
+        m_record.notes, worktree,
+        currentNotePaths(m_worktree->changesAreCurrent(), m_roundView, m_worktree->changes()));
 }
 
 qsizetype ReviewState::fileNoteCount(const QString& path) const {

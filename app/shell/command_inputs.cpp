@@ -13,7 +13,6 @@ namespace corvask {
 
 namespace {
 
-using ModelSignal = void (RepositoryModel::*)();
 using BranchSignal = void (BranchState::*)();
 using HistorySignal = void (HistoryState::*)();
 using WorktreeSignal = void (WorktreeState::*)();
@@ -24,7 +23,6 @@ using PreferenceSignal = void (Preferences::*)();
 
 // The one signal that announces each input.
 struct Announcer {
-    ModelSignal model = nullptr;
     BranchSignal branch = nullptr;
     HistorySignal history = nullptr;
     WorktreeSignal worktree = nullptr;
@@ -35,7 +33,6 @@ struct Announcer {
 };
 
 Announcer announcer(CommandInput input) {
-    using M = RepositoryModel;
     using R = ReviewState;
     using S = SessionStore;
     switch (input) {
@@ -100,7 +97,6 @@ QList<QMetaObject::Connection> followCommandInputs(CommandInputs inputs, Reposit
         if (each.preference)
             connections << QObject::connect(&Preferences::shared(), each.preference, receiver, call);
         if (!model) continue;
-        if (each.model) connections << QObject::connect(model, each.model, receiver, call);
         if (each.branch) connections << QObject::connect(&model->branchState(), each.branch, receiver, call);
         if (each.history)
             connections << QObject::connect(&model->historyState(), each.history, receiver, call);

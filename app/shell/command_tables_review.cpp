@@ -44,7 +44,8 @@ Rule anyUnsentNotes() {
         // Asked at every change of the record: the notes are looked through in place.
         const QList<ReviewNote>& notes = m.reviewState().record().notes;
         return std::any_of(notes.begin(), notes.end(), [&m](const ReviewNote& note) {
-            return note.worktree == m.worktreeState().selectedPath() && note.status == ReviewNote::Status::open;
+            return note.worktree == m.worktreeState().selectedPath() &&
+                   note.status == ReviewNote::Status::open;
         });
     });
 }

@@ -80,7 +80,6 @@ DiffArea::DiffArea(RepositoryState* model, QWidget* parent)
     for (auto changed : {&ReviewState::selectionChanged, &ReviewState::focusedHunkChanged})
         connect(&model->reviewState(), changed, viewport(), qOverload<>(&QWidget::update));
     connect(&model->branchState(), &BranchState::branchChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(model, &RepositoryState::branchChanged, viewport(), qOverload<>(&QWidget::update));
     connect(&model->reviewState(), &ReviewState::draftNoteChanged, this, &DiffArea::draftChanged);
     connect(&model->reviewState(), &ReviewState::syntaxChanged, this, [this] {
         forgetStyles();
@@ -199,7 +198,7 @@ void DiffArea::rebuild() {
     }
     m_built.start(*m_model, {m_builtSplit, m_wrapLines, m_collapseLines, m_expanded});
     // Counts of notes deleted or edited since are dropped once they outnumber the record's notes.
-    if (m_noteLines.size() > 2 * m_model->record().notes.size() + 64) m_noteLines.clear();
+    if (m_noteLines.size() > 2 * m_model->reviewState().record().notes.size() + 64) m_noteLines.clear();
     m_lastWidth = viewport()->width();
     updateScrollBars();
     if (m_anchorPath.isEmpty()) verticalScrollBar()->setValue(0);

@@ -2,7 +2,6 @@
 #include "app/model/branch_operations.h"
 #include "app/model/branch_state.h"
 #include "app/model/repository_state.h"
-#include "app/model/repository_state.h"
 
 #include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"

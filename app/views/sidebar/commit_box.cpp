@@ -243,7 +243,8 @@ void CommitBox::updateMenu() {
     QAction* push = m_menu->addAction(QStringLiteral("Commit and Push"), this, [target] {
         if (target) target->reviewOperations().commitAndPush();
     });
-    push->setEnabled(!m_model->reviewState().amend() && hasMessage && m_model->worktreeState().hasStagedChanges());
+    push->setEnabled(!m_model->reviewState().amend() && hasMessage &&
+                     m_model->worktreeState().hasStagedChanges());
     m_menu->addAction(QStringLiteral("Amend Last Commit\u2026"), this, [this] {
         m_model->reviewState().setAmend(true);
         m_editor->setFocus();

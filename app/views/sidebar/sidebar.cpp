@@ -154,7 +154,7 @@ void Sidebar::splitVisible(QList<FileChanges>& toReview, QList<FileChanges>& vie
     // Nothing filtered out or viewed yet, as when a large change is first listed: the list itself,
     // shared rather than copied file by file.
     if (needle.isEmpty() && std::none_of(changes.cbegin(), changes.cend(), [this](const FileChanges& file) {
-            return m_model->isViewed(file);
+            return m_model->reviewState().isViewed(file);
         })) {
         toReview = changes;
         return;

@@ -118,7 +118,7 @@ void SidebarList::rebuild() {
     RepositoryState* model = m_sidebar->model();
     m_items.clear();
     m_files.clear();
-    m_noteCounts = model->fileNoteCounts();
+    m_noteCounts = model->reviewState().fileNoteCounts();
     m_headers.clear();
     m_texts.clear();
     m_commits.clear();

@@ -1,6 +1,7 @@
 #include "app/model/branch_state.h"
 #include "app/model/history_model.h"
 #include "app/model/operation_status.h"
+#include "app/model/review_state.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/pool_gate.h"
@@ -97,7 +98,7 @@ class RepositoryModelLifecycleTest : public QObject {
         {
             PoolGate gate;
             model = makeModel(linked.repo.path(), watchers);
-            QVERIFY(model->record().notes.isEmpty());
+            QVERIFY(model->reviewState().record().notes.isEmpty());
         }
         struct Published {
             QString worktree;
@@ -105,15 +106,16 @@ class RepositoryModelLifecycleTest : public QObject {
         };
         QList<Published> published;
         connect(&model->worktreeState(), &WorktreeState::changesAreCurrentChanged, this, [&] {
-            published.append({model->worktreeState().selectedPath(), model->record().notes.size()});
+            published.append(
+                {model->worktreeState().selectedPath(), model->reviewState().record().notes.size()});
         });
         run(model->start());
-        QCOMPARE(bodies(model->record().notes), bodies(record.notes));
+        QCOMPARE(bodies(model->reviewState().record().notes), bodies(record.notes));
         QVERIFY(!published.isEmpty());
         QCOMPARE(published.first().worktree, linked.linked);
         QCOMPARE(published.first().notes, 1);
         // A second window on the model reads nothing again.
-        QSignalSpy recordChanged(model.get(), &RepositoryState::recordChanged);
+        QSignalSpy recordChanged(&model->reviewState(), &ReviewState::recordChanged);
         run(model->start());
         QCOMPARE(recordChanged.count(), 0);
         QCOMPARE(model->worktreeState().selectedPath(), linked.linked);
@@ -129,18 +131,19 @@ class RepositoryModelLifecycleTest : public QObject {
         {
             PoolGate gate;
             model = makeModel(linked.repo.path(), watchers);
-            model->setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
-                                          QStringLiteral("a"), QString(), QStringLiteral("added early")});
+            model->reviewState().setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
+                                                        QStringLiteral("a"), QString(),
+                                                        QStringLiteral("added early")});
             model->saveDraftNote();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!model->isSavingRecord(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->reviewState().isSavingRecord(), 120000);
         run(model->start());
         const auto sorted = [](QStringList list) {
             list.sort();
             return list;
         };
         const QStringList both{QStringLiteral("added early"), QStringLiteral("on file")};
-        QCOMPARE(sorted(bodies(model->record().notes)), both);
+        QCOMPARE(sorted(bodies(model->reviewState().record().notes)), both);
         QCOMPARE(sorted(bodies(ReviewStore(linked.repo.path()).load().notes)), both);
     }
 

@@ -127,10 +127,10 @@ class TerminalPaneShowingTest : public QObject {
         QStringList faults;
         for (int round = 0; round < 20; ++round) {
             const qsizetype before = sizesIn(log).size(); // hidden, it sends no size either
-            model->presentation()->reviewOperations().toggleTerminal();
+            model->presentation()->toggleTerminal();
             QTRY_VERIFY(!view->isVisible());
             QTest::qWait(100); // hidden for a while, as a user leaves it: the window lays out without it
-            model->presentation()->reviewOperations().toggleTerminal();
+            model->presentation()->toggleTerminal();
             QTRY_VERIFY(view->isVisible());
             QTest::qWait(200); // any later size would be sent by now
             QCOMPARE(QSize(screen.columns(), screen.rows()), shown);

@@ -110,7 +110,7 @@ class HistoryReadsTest : public QObject {
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
         HistoryModel& history = *model->history();
-        model->presentation()->reviewOperations().toggleHistory();
+        model->presentation()->toggleHistory();
         QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() == HistoryModel::pageSize && !history.isLoading(),
                                  60000);
         settle(*model);
@@ -121,7 +121,7 @@ class HistoryReadsTest : public QObject {
         QCOMPARE(childProcesses(), QStringList());
         const QList<Commit> whole = repo.repository().log(LogScope::head(), std::nullopt, 600, 0);
         QCOMPARE(hashes(history.commits()), hashes(whole));
-        model->presentation()->reviewOperations().toggleHistory();
+        model->presentation()->toggleHistory();
         settle(*model);
         settlePools();
     }
@@ -144,7 +144,7 @@ class HistoryReadsTest : public QObject {
         });
         run(model.start());
         HistoryModel& history = *model->history();
-        model->presentation()->reviewOperations().toggleHistory();
+        model->presentation()->toggleHistory();
         // A hang guard: on a machine busy with the whole suite the log has taken over a minute to start.
         QTRY_VERIFY_WITH_TIMEOUT(childRuns("--date-order"), 120000);
         model->reviewOperations().showFileHistory(QStringLiteral("docs/notes.txt"), HistoryFileTab::changes,
@@ -158,7 +158,7 @@ class HistoryReadsTest : public QObject {
         // The whole log, which the file's list replaced, was stopped rather than left waiting.
         QTRY_VERIFY_WITH_TIMEOUT(!childRuns("--date-order"), 60000);
         QFile(gate).open(QIODevice::WriteOnly);
-        model->presentation()->reviewOperations().toggleHistory();
+        model->presentation()->toggleHistory();
         settle(*model);
         settlePools();
     }
@@ -183,7 +183,7 @@ class HistoryReadsTest : public QObject {
         if (when == u"first")
             connect(&model->worktreeState(), &WorktreeState::isLoadingChanged, this, [&] {
                 if (model->worktreeState().isLoading() && !model->presentation()->showsHistory())
-                    model->presentation()->reviewOperations().toggleHistory();
+                    model->presentation()->toggleHistory();
             });
         run(std::move(starting));
         QVERIFY(model->presentation()->showsHistory() == (when != u"later"));
@@ -200,7 +200,7 @@ class HistoryReadsTest : public QObject {
         QFile walked(walks);
         QVERIFY(walked.open(QIODevice::ReadOnly));
         QCOMPARE(walked.readAll(), QByteArray("walk\n"));
-        model->presentation()->reviewOperations().toggleHistory();
+        model->presentation()->toggleHistory();
         settle(*model);
         settlePools();
     }
@@ -217,12 +217,12 @@ class HistoryReadsTest : public QObject {
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
         HistoryModel& history = *model->history();
-        model->presentation()->reviewOperations().toggleHistory();
+        model->presentation()->toggleHistory();
         if (firstPageRead) {
             QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), qsizetype(HistoryModel::pageSize), 60000);
             QVERIFY(history.hasMore());
         }
-        model->presentation()->reviewOperations().toggleHistory();
+        model->presentation()->toggleHistory();
         QVERIFY(!model->presentation()->showsHistory());
         // The refresh's own reads end by themselves; the log's git is stopped.
         settle(*model);
@@ -230,13 +230,13 @@ class HistoryReadsTest : public QObject {
         QCOMPARE(childProcesses(), QStringList());
         QVERIFY(!history.isLoading());
 
-        model->presentation()->reviewOperations().toggleHistory();
+        model->presentation()->toggleHistory();
         QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() >= HistoryModel::pageSize && !history.isLoading(),
                                  60000);
         run(history.loadMore());
         const QList<Commit> whole = repo.repository().log(LogScope::head(), std::nullopt, 600, 0);
         QCOMPARE(hashes(history.commits()), hashes(whole));
-        model->presentation()->reviewOperations().toggleHistory();
+        model->presentation()->toggleHistory();
         settle(*model);
         settlePools();
         QCOMPARE(childProcesses(), QStringList());

@@ -121,7 +121,7 @@ class DiffAreaNotesTest : public QObject {
                 const DiffLine line =
                     area.model()
                         ->reviewState()
-                                          .sections(area.model()->worktreeState().changes()[row.file])[row.section]
+                        .sections(area.model()->worktreeState().changes()[row.file])[row.section]
                         .diff.hunks[row.hunk]
                         .lines[row.line];
                 QStringList parts{DiffLine::marker(line.kind) + line.text};
@@ -156,8 +156,8 @@ class DiffAreaNotesTest : public QObject {
 
     // Starts a draft on the unified line (index into the hunk's lines) of a.txt's unstaged diff.
     static void begin(RepositoryState& model, int line) {
-        model.reviewOperations().beginNote(model.reviewState().sections(model.worktreeState().changes()[0])[0].diff, 0,
-                                           line);
+        model.reviewOperations().beginNote(
+            model.reviewState().sections(model.worktreeState().changes()[0])[0].diff, 0, line);
     }
 
     static NoteCard* onlyCard(DiffArea& area) {

@@ -101,7 +101,7 @@ class SheetClosingTest : public QObject {
         bench.repo.git({"checkout", "--quiet", "main"});
         bench.repo.commitFile(QStringLiteral("m.txt"), "m\n", QStringLiteral("On main"));
         bench.start();
-        bench.model->presentation()->reviewOperations().showHistory();
+        bench.model->presentation()->showHistory();
         bench.settleAll();
 
         openAndPress(bench, Sheet(sheet), base, topic);

@@ -34,7 +34,8 @@ struct SidebarFixture {
 
     ~SidebarFixture() {
         // The switch is a user default, kept across the tests of one run.
-        if (model && model->reviewState().ignoresWhitespace()) model->reviewOperations().setIgnoresWhitespace(false);
+        if (model && model->reviewState().ignoresWhitespace())
+            model->reviewOperations().setIgnoresWhitespace(false);
         if (model) settle(*model);
         sidebar.reset();
     }
