@@ -1,4 +1,4 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
@@ -8,91 +8,93 @@
 #include "app/model/preferences.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "kit/error.h"
+#include "kit/git/untracked_reads.h"
 #include "kit/review/review_record_merge.h"
+#include "kit/review/review_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
 namespace corvask {
 
-RepositoryState::RepositoryState(const QUrl& root, QObject* parent)
-    : QObject(parent), d(std::make_unique<State>()), m_root(root) {}
+RepositoryState::RepositoryState(const QUrl& root, QObject* parent) : QObject(parent), m_root(root) {}
 
 RepositoryState::~RepositoryState() = default;
 
 ReviewOperations& RepositoryState::reviewOperations() {
-    return *d->reviewOperations;
+    return *m_reviewOperations;
 }
 
 const ReviewOperations& RepositoryState::reviewOperations() const {
-    return *d->reviewOperations;
+    return *m_reviewOperations;
 }
 
 BranchOperations& RepositoryState::branchOperations() {
-    return *d->branchOperations;
+    return *m_branchOperations;
 }
 
 const BranchOperations& RepositoryState::branchOperations() const {
-    return *d->branchOperations;
+    return *m_branchOperations;
 }
 
 WorktreeOperations& RepositoryState::worktreeOperations() {
-    return *d->worktreeOperations;
+    return *m_worktreeOperations;
 }
 
 const WorktreeOperations& RepositoryState::worktreeOperations() const {
-    return *d->worktreeOperations;
+    return *m_worktreeOperations;
 }
 
 HistoryOperations& RepositoryState::historyOperations() {
-    return *d->historyOperations;
+    return *m_historyOperations;
 }
 
 const HistoryOperations& RepositoryState::historyOperations() const {
-    return *d->historyOperations;
+    return *m_historyOperations;
 }
 
 RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory,
                                  SessionAccessFactory sessionsFactory, QObject* parent)
     : RepositoryState(root, parent), m_watcherFactory(std::move(watcherFactory)),
       m_untrackedReads(std::make_shared<UntrackedReads>()) {
-    d->reviewOperations = this;
-    d->branchOperations = this;
-    d->worktreeOperations = this;
-    d->historyOperations = this;
+    m_reviewOperations = this;
+    m_branchOperations = this;
+    m_worktreeOperations = this;
+    m_historyOperations = this;
     m_history = new HistoryModel(this);
     m_presentation = new WindowPresentation(this);
     m_status = new OperationStatus(this);
-    d->historyState = new HistoryState(this, this);
-    d->worktreeState = new WorktreeState(QDir::cleanPath(m_root.toLocalFile()), *this, this);
-    d->branchState = new BranchState(*this, *d->worktreeState, this);
-    d->reviewState = new ReviewState(this);
-    d->reviewState->setOperations(this);
-    d->reviewState->setSources(this, d->worktreeState, d->branchState, &d->savingRecord);
-    connect(d->reviewState, &ReviewState::reviewClosed, this, [this] {
+    m_historyState = new HistoryState(this, this);
+    m_worktreeState = new WorktreeState(QDir::cleanPath(m_root.toLocalFile()), *this, this);
+    m_branchState = new BranchState(*this, *m_worktreeState, this);
+    m_reviewState = new ReviewState(this);
+    m_reviewState->setOperations(this);
+    m_reviewState->setSources(this, m_worktreeState, m_branchState, &m_savingRecord);
+    connect(m_reviewState, &ReviewState::reviewClosed, this, [this] {
         m_presentation->setHidesTerminal(false);
         m_history->stopReading();
     });
     m_presentation->setReview(
-        d->reviewState, [this] { openReview(); }, [this] { loadHistory(); }); // finished by the event loop
+        m_reviewState, [this] { openReview(); }, [this] { loadHistory(); }); // finished by the event loop
     // What the history no longer shows costs nothing: its log in git least of all.
     connect(m_presentation, &WindowPresentation::historyHidden, m_history, &HistoryModel::stopReading);
-    d->reviewState->setIgnoresWhitespace(Preferences::shared().ignoresWhitespace());
+    m_reviewState->setIgnoresWhitespace(Preferences::shared().ignoresWhitespace());
     // A choice made in any window applies to every repository.
     connect(&Preferences::shared(), &Preferences::ignoresWhitespaceChanged, this, [this] {
-        d->reviewState->setIgnoresWhitespace(Preferences::shared().ignoresWhitespace());
+        m_reviewState->setIgnoresWhitespace(Preferences::shared().ignoresWhitespace());
         refresh(); // started here, finished by the event loop
     });
     // A settings file (and the sessions kept in it) that cannot be written is said in every window.
     connect(&Preferences::shared(), &Preferences::saveFailed, this,
             [this](const QString& message) { setErrorMessage(message); });
-    d->worktreeState->setSelectedPath(d->worktreeState->rootPath());
-    d->store = std::make_shared<ReviewStore>(d->worktreeState->rootPath());
+    m_worktreeState->setSelectedPath(m_worktreeState->rootPath());
+    m_store = std::make_shared<ReviewStore>(m_worktreeState->rootPath());
     // A record of many notes takes a while to decode: it is read on the pool while the window is
     // built, and start() takes it in before the first load.
-    d->recordRead = QtConcurrent::run(&gitPool(), [store = d->store] { return store->load(); });
-    if (sessionsFactory) setSessions(sessionsFactory(d->worktreeState->rootPath()));
+    m_recordRead = QtConcurrent::run(&gitPool(), [store = m_store] { return store->load(); });
+    if (sessionsFactory) setSessions(sessionsFactory(m_worktreeState->rootPath()));
 }
 
 RepositoryModel::~RepositoryModel() {
@@ -102,9 +104,9 @@ RepositoryModel::~RepositoryModel() {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     // A change made while the last save ran would otherwise be lost with the window.
-    if (!d->recordUnsaved) return;
+    if (!m_recordUnsaved) return;
     try {
-        d->store->save(d->recordBase, d->reviewState->record());
+        m_store->save(m_recordBase, m_reviewState->record());
     } catch (const Error&) {
         // Shown at the change that failed; nothing is left to show it in.
     }
@@ -127,23 +129,23 @@ OperationStatus& RepositoryState::status() const {
 }
 
 BranchState& RepositoryState::branchState() const {
-    return *d->branchState;
+    return *m_branchState;
 }
 
 HistoryState& RepositoryState::historyState() const {
-    return *d->historyState;
+    return *m_historyState;
 }
 
 ReviewState& RepositoryState::reviewState() const {
-    return *d->reviewState;
+    return *m_reviewState;
 }
 
 ReviewStore& RepositoryState::store() const {
-    return *d->store;
+    return *m_store;
 }
 
 WorktreeState& RepositoryState::worktreeState() const {
-    return *d->worktreeState;
+    return *m_worktreeState;
 }
 
 const void* RepositoryModel::watcher() const {
@@ -155,27 +157,27 @@ void RepositoryModel::setIgnoresWhitespace(bool ignores) {
     const bool changes = Preferences::shared().ignoresWhitespace() != ignores;
     Preferences::shared().setIgnoresWhitespace(ignores);
     if (changes) return;
-    d->reviewState->setIgnoresWhitespace(ignores);
+    m_reviewState->setIgnoresWhitespace(ignores);
     refresh(); // started here, finished by the event loop
 }
 
 void RepositoryModel::saveRecord() {
-    Q_EMIT d->reviewState->recordChanged();
+    Q_EMIT m_reviewState->recordChanged();
     queueRecordWrite();
 }
 
 void RepositoryModel::queueRecordWrite() {
-    ++d->recordChanges;
-    d->recordUnsaved = true;
-    if (!d->savingRecord) writeRecord(); // finished by the event loop
+    ++m_recordChanges;
+    m_recordUnsaved = true;
+    if (!m_savingRecord) writeRecord(); // finished by the event loop
 }
 
 void RepositoryModel::finishSavingRecord() {
     // A change made while the last save ran, or a save whose pool call was dropped at the end.
-    if (!d->recordUnsaved && !d->savingRecord) return;
+    if (!m_recordUnsaved && !m_savingRecord) return;
     try {
-        d->recordBase = d->store->save(d->recordBase, d->reviewState->record());
-        d->recordUnsaved = false;
+        m_recordBase = m_store->save(m_recordBase, m_reviewState->record());
+        m_recordUnsaved = false;
     } catch (const Error& error) {
         qWarning("%s", qPrintable(error.errorDescription()));
     }
@@ -194,13 +196,13 @@ struct RecordOnDisk {
 } // namespace
 
 QCoro::Task<> RepositoryModel::writeRecord() {
-    d->savingRecord = true;
+    m_savingRecord = true;
     // Changes made while one save runs go out together in the next.
-    while (d->recordUnsaved) {
-        d->recordUnsaved = false;
-        const ReviewRecord held = d->reviewState->record();
-        const quint64 change = d->recordChanges;
-        auto write = onGitPool(this, [store = d->store, base = d->recordBase, held]() {
+    while (m_recordUnsaved) {
+        m_recordUnsaved = false;
+        const ReviewRecord held = m_reviewState->record();
+        const quint64 change = m_recordChanges;
+        auto write = onGitPool(this, [store = m_store, base = m_recordBase, held]() {
             RecordOnDisk result;
             try {
                 result.onDisk = store->save(base, held);
@@ -212,71 +214,70 @@ QCoro::Task<> RepositoryModel::writeRecord() {
         });
         const RecordOnDisk written = co_await write;
         if (written.failure) {
-            d->saveError = written.failure;
-            d->recordUnsaved = true;
+            m_saveError = written.failure;
+            m_recordUnsaved = true;
             setErrorMessage(written.failure);
         } else {
-            if (d->saveError && m_status->errorMessage() == d->saveError) setErrorMessage(std::nullopt);
-            d->saveError.reset();
+            if (m_saveError && m_status->errorMessage() == m_saveError) setErrorMessage(std::nullopt);
+            m_saveError.reset();
             adoptRecord(held, change, *written.onDisk, written.joined, true);
         }
-        tellSetAside(d->store->takeSetAside(), &RepositoryModel::recordReplacedText);
+        tellSetAside(m_store->takeSetAside(), &RepositoryModel::recordReplacedText);
         if (written.failure) break;
     }
-    d->savingRecord = false;
-    Q_EMIT d->reviewState->recordSaved();
+    m_savingRecord = false;
+    Q_EMIT m_reviewState->recordSaved();
 }
 
 QCoro::Task<> RepositoryModel::takeInFirstRecord() {
-    if (!d->recordRead) co_return;
-    PoolCall<ReviewRecord> reading(*d->recordRead, this, true);
+    if (!m_recordRead) co_return;
+    PoolCall<ReviewRecord> reading(*m_recordRead, this, true);
     ReviewRecord read = co_await reading;
     // Taken in once, by the first of the starts waiting for it.
-    if (!d->recordRead) co_return;
-    d->recordRead.reset();
-    tellSetAside(d->store->takeSetAside(), &RepositoryModel::recordUnreadableText);
+    if (!m_recordRead) co_return;
+    m_recordRead.reset();
+    tellSetAside(m_store->takeSetAside(), &RepositoryModel::recordUnreadableText);
     // A change saved meanwhile joined the file's record already.
-    if (d->recordChanges != 0 || d->savingRecord) co_return;
-    d->recordBase = read;
+    if (m_recordChanges != 0 || m_savingRecord) co_return;
+    m_recordBase = read;
     // Resolved notes leave the record in memory only; the file keeps them until the next save.
     read.notes.removeIf([](const ReviewNote& note) { return !note.isUnresolved(); });
-    if (read.lastWorktree) d->worktreeState->setSelectedPath(*read.lastWorktree);
-    d->reviewState->setRecord(read);
+    if (read.lastWorktree) m_worktreeState->setSelectedPath(*read.lastWorktree);
+    m_reviewState->setRecord(read);
 }
 
 QCoro::Task<> RepositoryModel::takeInRecord() {
-    if (d->savingRecord) co_return; // the save takes it in
-    const quint64 change = d->recordChanges;
-    auto reading =
-        onGitPool(this, [store = d->store, base = d->recordBase, held = d->reviewState->record()]() {
-            RecordOnDisk result;
-            result.onDisk = store->loadIfChanged();
-            if (result.onDisk) {
-                ReviewRecord joined = ReviewRecordMerge::merge(base, held, *result.onDisk);
-                result.addsToDisk = !(joined == *result.onDisk);
-                if (!(joined == held)) result.joined = std::move(joined);
-            }
-            return result;
-        });
+    if (m_savingRecord) co_return; // the save takes it in
+    const quint64 change = m_recordChanges;
+    auto reading = onGitPool(this, [store = m_store, base = m_recordBase, held = m_reviewState->record()]() {
+        RecordOnDisk result;
+        result.onDisk = store->loadIfChanged();
+        if (result.onDisk) {
+            ReviewRecord joined = ReviewRecordMerge::merge(base, held, *result.onDisk);
+            result.addsToDisk = !(joined == *result.onDisk);
+            if (!(joined == held)) result.joined = std::move(joined);
+        }
+        return result;
+    });
     const RecordOnDisk read = co_await reading;
-    tellSetAside(d->store->takeSetAside(), &RepositoryModel::recordUnreadableText);
-    if (!read.onDisk || d->savingRecord) co_return;
-    const bool current = change == d->recordChanges;
-    adoptRecord(d->reviewState->record(), change, *read.onDisk, read.joined, false);
+    tellSetAside(m_store->takeSetAside(), &RepositoryModel::recordUnreadableText);
+    if (!read.onDisk || m_savingRecord) co_return;
+    const bool current = change == m_recordChanges;
+    adoptRecord(m_reviewState->record(), change, *read.onDisk, read.joined, false);
     // What this instance holds and the file does not yet (after a save that failed) goes out again.
     if (current && read.addsToDisk) queueRecordWrite();
 }
 
 void RepositoryModel::adoptRecord(const ReviewRecord& held, quint64 change, const ReviewRecord& onDisk,
                                   const std::optional<ReviewRecord>& joined, bool wrote) {
-    if (change != d->recordChanges) {
-        if (wrote) d->recordBase = held;
+    if (change != m_recordChanges) {
+        if (wrote) m_recordBase = held;
         return;
     }
-    d->recordBase = onDisk;
+    m_recordBase = onDisk;
     if (!joined) return;
-    d->reviewState->editedRecord() = *joined;
-    Q_EMIT d->reviewState->recordChanged();
+    m_reviewState->editedRecord() = *joined;
+    Q_EMIT m_reviewState->recordChanged();
 }
 
 QString RepositoryModel::recordUnreadableText(const QString& copy) {
@@ -307,7 +308,7 @@ void RepositoryModel::tellSetAside(const QStringList& messages) {
 }
 
 std::optional<QString> RepositoryModel::headOf(const QString& worktreePath) const {
-    for (const Worktree& worktree : d->worktreeState->worktrees())
+    for (const Worktree& worktree : m_worktreeState->worktrees())
         if (worktree.path == worktreePath) return worktree.head;
     return std::nullopt;
 }

@@ -10,8 +10,10 @@
 #include "app/model/worktree_operations.h"
 #include "kit/git/repository.h"
 #include "kit/process/folder_anchor.h"
+#include "kit/review/review_record.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -375,7 +377,17 @@ class RepositoryModel : public RepositoryState,
     std::shared_ptr<UntrackedReads> m_untrackedReads;
     // Recordings of rounds take turns per worktree path.
     TurnQueue m_roundTurns{this};
-    std::shared_ptr<FileChooser> m_fileChooser; // none: the desktop's dialogs
+    std::shared_ptr<FileChooser> m_fileChooser;        // none: the desktop's dialogs
+    std::optional<QFuture<ReviewRecord>> m_recordRead; // until start() takes the record in
+    bool m_recordUnsaved = false;
+    bool m_savingRecord = false;
+    // The record as the file held it when this instance last read or wrote it, and the number of
+    // changes made to the review's record: what the next save joins with another instance's writes.
+    ReviewRecord m_recordBase;
+    quint64 m_recordChanges = 0;
+    std::optional<QString> m_saveError;
+    // The highlighting pass started last.
+    quint64 m_syntaxGeneration = 0;
 };
 
 } // namespace corvask

@@ -1,4 +1,4 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
@@ -6,6 +6,7 @@
 #include "app/model/history_state.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/platform/clipboard.h"
 #include "app/platform/workspace.h"
 #include "kit/git/github_remote.h"
@@ -17,11 +18,11 @@
 namespace corvask {
 
 QCoro::Task<> RepositoryModel::reloadBranches() {
-    auto reading = onGitPool(this, [repository = Repository(d->worktreeState->selectedPath())] {
+    auto reading = onGitPool(this, [repository = Repository(m_worktreeState->selectedPath())] {
         return repository.branchNames();
     });
     const QStringList names = co_await reading;
-    d->branchState->setBranches(names);
+    m_branchState->setBranches(names);
 }
 
 QCoro::Task<> RepositoryModel::pushBranch(QString branch, QString remote) {
@@ -44,10 +45,10 @@ QCoro::Task<> RepositoryModel::pushBranch(QString branch, QString remote) {
 }
 
 QCoro::Task<> RepositoryModel::openPullRequestPage() {
-    if (!d->branchState->branch()) co_return;
-    const QString branch = *d->branchState->branch();
+    if (!m_branchState->branch()) co_return;
+    const QString branch = *m_branchState->branch();
     auto reading = onGitPool(
-        this, [repository = Repository(d->worktreeState->selectedPath())] { return repository.originURL(); });
+        this, [repository = Repository(m_worktreeState->selectedPath())] { return repository.originURL(); });
     const std::optional<QString> origin = co_await reading;
     if (!origin) co_return;
     const std::optional<QUrl> page = GitHubRemote::compareURL(*origin, branch);
@@ -69,10 +70,10 @@ QCoro::Task<> RepositoryModel::pushTag(QString tag) {
             repository.pushTag(tag, QString::fromUtf8("origin"));
         });
     if (!co_await running) co_return;
-    if (d->branchState->remoteTags()) {
-        QSet<QString> tags = *d->branchState->remoteTags();
+    if (m_branchState->remoteTags()) {
+        QSet<QString> tags = *m_branchState->remoteTags();
         tags.insert(tag);
-        d->branchState->setRemoteTags(tags);
+        m_branchState->setRemoteTags(tags);
     }
     setNotice(QString::fromUtf8("Pushed ") + tag + QString::fromUtf8(" to origin."));
 }
@@ -93,7 +94,7 @@ QCoro::Task<> RepositoryModel::switchBranch(QString name, bool stash) {
 QCoro::Task<bool> RepositoryModel::createBranch(QString name, QString start, NewBranchPlace place) {
     if (place == NewBranchPlace::worktree) {
         QCoro::Task<bool> creating =
-            createWorktree(name, worktreeFolder(d->worktreeState->rootPath(), name), start);
+            createWorktree(name, worktreeFolder(m_worktreeState->rootPath(), name), start);
         co_return co_await creating;
     }
     const bool switchTo = place == NewBranchPlace::here;
@@ -115,7 +116,7 @@ QCoro::Task<bool> RepositoryModel::checkOutBranch(BranchRef ref, NewBranchPlace 
     bool checkedOut = false;
     if (place == NewBranchPlace::worktree) {
         QCoro::Task<bool> creating =
-            createWorktree(local, worktreeFolder(d->worktreeState->rootPath(), local), ref.name);
+            createWorktree(local, worktreeFolder(m_worktreeState->rootPath(), local), ref.name);
         checkedOut = co_await creating;
     } else {
         const bool switchTo = place == NewBranchPlace::here;
@@ -173,7 +174,7 @@ QCoro::Task<bool> RepositoryModel::deleteBranches(QList<PinnedBranch> branches, 
 
 QCoro::Task<std::optional<MergePreview>> RepositoryModel::branchCommits(QString branch) {
     auto reading =
-        onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath()), branch] {
+        onGitPool(this, orEmpty([repository = Repository(m_worktreeState->selectedPath()), branch] {
                       return std::optional<MergePreview>(repository.mergePreview(branch));
                   }));
     co_return co_await reading;
@@ -181,7 +182,7 @@ QCoro::Task<std::optional<MergePreview>> RepositoryModel::branchCommits(QString 
 
 QCoro::Task<> RepositoryModel::merge(QString branch, MergeStyle style) {
     QCoro::Task<std::optional<QString>> running =
-        runLabelled(QString::fromUtf8("Merge"), d->worktreeState->selectedPath(),
+        runLabelled(QString::fromUtf8("Merge"), m_worktreeState->selectedPath(),
                     [this, branch, style](Repository repository) {
                         return callOnPool(std::move(repository), [branch, style](const Repository& worktree) {
                             worktree.merge(branch, style);
@@ -189,19 +190,19 @@ QCoro::Task<> RepositoryModel::merge(QString branch, MergeStyle style) {
                     });
     const std::optional<QString> failure = co_await running;
     const bool squash = style == MergeStyle::squash;
-    const bool merging = d->historyState->pendingOperation() &&
-                         d->historyState->pendingOperation()->kind() == PendingOperation::Kind::merge;
+    const bool merging = m_historyState->pendingOperation() &&
+                         m_historyState->pendingOperation()->kind() == PendingOperation::Kind::merge;
     // A stop at conflicts says so in its notice; git's text would only repeat it.
-    const bool stopped = merging || (squash && d->worktreeState->conflictCount() > 0);
+    const bool stopped = merging || (squash && m_worktreeState->conflictCount() > 0);
     if (failure && !stopped) setErrorMessage(failure);
     clearOperation();
-    if (squash && (!failure || d->worktreeState->conflictCount() > 0)) {
+    if (squash && (!failure || m_worktreeState->conflictCount() > 0)) {
         m_presentation->setShowsHistory(false);
-        d->reviewState->setIsReviewing(true);
+        m_reviewState->setIsReviewing(true);
         QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
         co_await scoping;
-        if (d->reviewState->commitMessage().isEmpty())
-            d->reviewState->setCommitMessage(QString::fromUtf8("Squash ") + branch);
+        if (m_reviewState->commitMessage().isEmpty())
+            m_reviewState->setCommitMessage(QString::fromUtf8("Squash ") + branch);
         setNotice(
             failure ? QString::fromUtf8("The squash stopped at conflicts. Resolve them, then commit. Discard "
                                         "the changes to give up.")
@@ -210,12 +211,12 @@ QCoro::Task<> RepositoryModel::merge(QString branch, MergeStyle style) {
     }
     if (!failure) {
         setNotice(QString::fromUtf8("Merged ") + branch + QString::fromUtf8(" into ") +
-                  d->branchState->branch().value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));
+                  m_branchState->branch().value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));
         co_return;
     }
     if (!merging) co_return;
     m_presentation->setShowsHistory(false);
-    d->reviewState->setIsReviewing(true);
+    m_reviewState->setIsReviewing(true);
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;
     setNotice(
@@ -225,7 +226,7 @@ QCoro::Task<> RepositoryModel::merge(QString branch, MergeStyle style) {
 
 void RepositoryModel::askAgentToMerge(const QString& branch, const std::optional<QStringList>& conflicts) {
     sendRequest(
-        GitRequest::merge(branch, d->branchState->branch(), d->worktreeState->selectedPath(), conflicts));
+        GitRequest::merge(branch, m_branchState->branch(), m_worktreeState->selectedPath(), conflicts));
 }
 
 QCoro::Task<> RepositoryModel::deleteRemoteBranch(BranchRef ref) {

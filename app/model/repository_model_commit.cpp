@@ -1,8 +1,9 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/review_state.h"
+#include "app/model/worktree_state.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
 
@@ -11,27 +12,27 @@
 namespace corvask {
 
 QCoro::Task<bool> RepositoryModel::commit() {
-    const QString message = d->reviewState->commitMessage().trimmed();
+    const QString message = m_reviewState->commitMessage().trimmed();
     if (message.isEmpty()) co_return false;
     // The switch may change while git runs; this commit keeps what it was.
-    const bool amending = d->reviewState->amend();
+    const bool amending = m_reviewState->amend();
     // After the commit those lines are no longer staged.
-    const QList<ReviewNote> settled = d->reviewState->notesInStagedChanges();
+    const QList<ReviewNote> settled = m_reviewState->notesInStagedChanges();
     QCoro::Task<bool> running = runOperation(
         amending ? QString::fromUtf8("Amend") : QString::fromUtf8("Commit"),
         [message, amending](const Repository& repository) { repository.commit(message, amending); });
     if (!co_await running) co_return false;
-    d->reviewState->setCommitMessage(QString());
-    d->reviewState->setAmend(false);
+    m_reviewState->setCommitMessage(QString());
+    m_reviewState->setAmend(false);
     setNotice(amending ? QString::fromUtf8("Amended the last commit.")
                        : QString::fromUtf8("Committed to ") +
-                             d->branchState->branch().value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));
+                             m_branchState->branch().value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));
     resolveNotes(settled);
     co_return true;
 }
 
 QCoro::Task<> RepositoryModel::commitAndPush() {
-    if (d->reviewState->amend()) co_return;
+    if (m_reviewState->amend()) co_return;
     QCoro::Task<bool> committing = commit();
     if (!co_await committing) co_return;
     QCoro::Task<bool> pushing = runNetworkOperation(
@@ -39,26 +40,26 @@ QCoro::Task<> RepositoryModel::commitAndPush() {
     // A failed push leaves the commit's notice beside its error.
     if (co_await pushing)
         setNotice(QString::fromUtf8("Committed and pushed ") +
-                  d->branchState->branch().value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));
+                  m_branchState->branch().value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));
 }
 
 QCoro::Task<> RepositoryModel::loadAmendMessage() {
-    if (!d->reviewState->amend() || !d->reviewState->commitMessage().isEmpty()) co_return;
-    const Repository repository(d->worktreeState->selectedPath());
+    if (!m_reviewState->amend() || !m_reviewState->commitMessage().isEmpty()) co_return;
+    const Repository repository(m_worktreeState->selectedPath());
     auto reading = onGitPool(this, [repository] { return repository.lastCommitMessage(); });
     const std::optional<QString> message = co_await reading;
-    if (message) d->reviewState->setCommitMessage(*message);
+    if (message) m_reviewState->setCommitMessage(*message);
 }
 
 QCoro::Task<> RepositoryModel::undoLastCommit() {
-    const Repository repository(d->worktreeState->selectedPath());
+    const Repository repository(m_worktreeState->selectedPath());
     auto reading = onGitPool(this, [repository] { return repository.lastCommitMessage(); });
     const std::optional<QString> message = co_await reading;
     QCoro::Task<bool> running = runOperation(QString::fromUtf8("Undo commit"),
                                              [](const Repository& worktree) { worktree.undoLastCommit(); });
     if (!co_await running) co_return;
     // Committing again reuses the message, unless the box already holds one.
-    if (d->reviewState->commitMessage().isEmpty() && message) d->reviewState->setCommitMessage(*message);
+    if (m_reviewState->commitMessage().isEmpty() && message) m_reviewState->setCommitMessage(*message);
     setNotice(QString::fromUtf8("The last commit was taken back. Its changes are staged."));
 }
 

@@ -1,4 +1,4 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
 #include "app/model/commit_selection.h"
@@ -6,6 +6,7 @@
 #include "app/model/history_state.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "kit/history/commit_operation.h"
 #include "kit/history/commit_operation_preview.h"
 #include "kit/review/git_request.h"
@@ -14,7 +15,7 @@ namespace corvask {
 
 QCoro::Task<std::optional<CommitOperationPreview>>
 RepositoryModel::commitOperationPreview(CommitOperation operation, CommitSelection selection) {
-    auto reading = onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath()),
+    auto reading = onGitPool(this, orEmpty([repository = Repository(m_worktreeState->selectedPath()),
                                             operation, span = selection.span()] {
                                  return std::optional(repository.commitOperationPreview(operation, span));
                              }));
@@ -27,7 +28,7 @@ QCoro::Task<> RepositoryModel::runCommitOperation(CommitOperation operation, Com
         combine ? std::optional(commitOperationMessage(operation, selection)) : std::nullopt;
     const QString label = CommitOperations::label(operation);
     QCoro::Task<std::optional<QString>> running =
-        runLabelled(label, d->worktreeState->selectedPath(),
+        runLabelled(label, m_worktreeState->selectedPath(),
                     [this, operation, span = selection.span(), commit, message](Repository repository) {
                         return callOnPool(std::move(repository),
                                           [operation, span, commit, message](const Repository& worktree) {
@@ -36,20 +37,20 @@ QCoro::Task<> RepositoryModel::runCommitOperation(CommitOperation operation, Com
                     });
     const std::optional<QString> failure = co_await running;
     // Stopped at conflicts: the review says so instead of git.
-    const bool leftPending = d->historyState->pendingOperation() == PendingOperation::commit(operation);
+    const bool leftPending = m_historyState->pendingOperation() == PendingOperation::commit(operation);
     if (failure && !leftPending) setErrorMessage(failure);
     clearOperation();
 
     const QString title = selection.title();
-    if (!failure && !d->historyState->pendingOperation()) {
+    if (!failure && !m_historyState->pendingOperation()) {
         setNotice(CommitOperations::pastTense(operation) + QLatin1Char(' ') + title + QLatin1Char(' ') +
                   CommitOperations::placeWord(operation) + QLatin1Char(' ') +
-                  d->branchState->branch().value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));
+                  m_branchState->branch().value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));
         co_return;
     }
     if (!leftPending && (failure || commit)) co_return;
     m_presentation->setShowsHistory(false);
-    d->reviewState->setIsReviewing(true);
+    m_reviewState->setIsReviewing(true);
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;
     const QString verb = CommitOperations::verb(operation);
@@ -74,8 +75,8 @@ void RepositoryModel::askAgentToApplyCommits(CommitOperation operation, const Co
     } else if (const CommitSelection::Range* range = selection.asRange()) {
         what = GitRequest::commitRange(range->commits.size(), range->older.hash, range->newer.hash);
     }
-    sendRequest(GitRequest::applyCommits(operation, what, oneMerge, d->branchState->branch(),
-                                         d->worktreeState->selectedPath(), conflicts));
+    sendRequest(GitRequest::applyCommits(operation, what, oneMerge, m_branchState->branch(),
+                                         m_worktreeState->selectedPath(), conflicts));
 }
 
 } // namespace corvask

@@ -1,4 +1,4 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/conflict_file.h"
 #include "app/model/history_state.h"
@@ -47,8 +47,8 @@ QCoro::Task<> RepositoryModel::takeConflictSide(ConflictSide side, QString path,
 }
 
 QCoro::Task<> RepositoryModel::saveMergedText(int hunk, QString path, ConflictChoice choice) {
-    const auto shown = d->historyState->conflictTexts().constFind(path);
-    if (shown == d->historyState->conflictTexts().cend()) co_return;
+    const auto shown = m_historyState->conflictTexts().constFind(path);
+    if (shown == m_historyState->conflictTexts().cend()) co_return;
     const ConflictText parsed = *shown;
     const QString text = parsed.text(hunk, choice);
     // Set on the pool, read once the call has ended.

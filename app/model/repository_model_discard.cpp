@@ -1,7 +1,8 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/git_pool.h"
 #include "app/model/review_state.h"
+#include "app/model/worktree_state.h"
 #include "kit/git/patch_builder.h"
 
 #include <QFile>
@@ -11,7 +12,7 @@
 namespace corvask {
 
 QCoro::Task<> RepositoryModel::discard(FileChanges file, std::optional<QSet<LineRef>> lines) {
-    if (d->reviewState->isAgentWorking()) {
+    if (m_reviewState->isAgentWorking()) {
         setErrorMessage(
             QString::fromUtf8("An agent is working in this worktree. Discard when it has finished."));
         co_return;
@@ -27,7 +28,7 @@ QCoro::Task<> RepositoryModel::discard(FileChanges file, std::optional<QSet<Line
         }
         // The Trash keeps the file, so no record is made. The move may copy across disks: the pool
         // does it, and answers why it failed.
-        auto trashing = onGitPool(this, [file = d->worktreeState->selectedPath() + QLatin1Char('/') + path] {
+        auto trashing = onGitPool(this, [file = m_worktreeState->selectedPath() + QLatin1Char('/') + path] {
             QFile untracked(file);
             return untracked.moveToTrash() ? std::optional<QString>() : untracked.errorString();
         });
@@ -74,8 +75,8 @@ QCoro::Task<> RepositoryModel::discardWholeFile(Repository repository, FileChang
 }
 
 void RepositoryModel::keepDiscard(const DiscardRecord& record) {
-    d->reviewState->editedRecord().discards.append(record);
-    d->reviewState->setLastDiscard(record);
+    m_reviewState->editedRecord().discards.append(record);
+    m_reviewState->setLastDiscard(record);
     saveRecord();
 }
 
@@ -95,10 +96,10 @@ QCoro::Task<> RepositoryModel::undoDiscard(DiscardRecord record) {
         co_return;
     }
     clearOperation();
-    d->reviewState->editedRecord().discards.removeIf(
+    m_reviewState->editedRecord().discards.removeIf(
         [&record](const DiscardRecord& kept) { return kept.id == record.id; });
-    if (d->reviewState->lastDiscard() && d->reviewState->lastDiscard()->id == record.id)
-        d->reviewState->setLastDiscard(std::nullopt);
+    if (m_reviewState->lastDiscard() && m_reviewState->lastDiscard()->id == record.id)
+        m_reviewState->setLastDiscard(std::nullopt);
     saveRecord();
 }
 
@@ -113,8 +114,8 @@ QCoro::Task<> RepositoryModel::restoreDiscard(Repository repository, DiscardReco
 }
 
 void RepositoryModel::forgetDiscards() {
-    d->reviewState->editedRecord().discards.removeIf(
-        [this](const DiscardRecord& record) { return record.worktree == d->worktreeState->selectedPath(); });
+    m_reviewState->editedRecord().discards.removeIf(
+        [this](const DiscardRecord& record) { return record.worktree == m_worktreeState->selectedPath(); });
     saveRecord();
 }
 

@@ -1,8 +1,9 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_state.h"
+#include "app/model/worktree_state.h"
 #include "app/platform/clipboard.h"
 #include "app/platform/workspace.h"
 #include "kit/git/github_remote.h"
@@ -21,7 +22,7 @@ constexpr int sheetLimit = 200;
 } // namespace
 
 QCoro::Task<> RepositoryModel::pullLFS() {
-    auto checking = onGitPool(this, [repository = Repository(d->worktreeState->selectedPath())] {
+    auto checking = onGitPool(this, [repository = Repository(m_worktreeState->selectedPath())] {
         return repository.lfsInstalled();
     });
     if (!co_await checking) {
@@ -50,7 +51,7 @@ void RepositoryModel::copyCommitID(const Commit& commit) {
 }
 
 QCoro::Task<> RepositoryModel::openCommitPage(Commit commit) {
-    auto reading = onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath())] {
+    auto reading = onGitPool(this, orEmpty([repository = Repository(m_worktreeState->selectedPath())] {
                                  return repository.originURL();
                              }));
     const std::optional<QString> origin = co_await reading;
@@ -68,12 +69,12 @@ QCoro::Task<> RepositoryModel::startBisect(Commit commit) {
             repository.bisectStart(QString::fromUtf8("HEAD"), good);
         });
     // What the refresh read, not what the start returned.
-    if (co_await running && d->historyState->bisect())
-        setNotice(bisectNotice(d->historyState->bisect()->testing, d->historyState->bisect()->firstBad));
+    if (co_await running && m_historyState->bisect())
+        setNotice(bisectNotice(m_historyState->bisect()->testing, m_historyState->bisect()->firstBad));
 }
 
 QCoro::Task<> RepositoryModel::interactiveRebase(QString base, QList<RebaseStep> steps, int commitCount) {
-    const QString branch = d->branchState->branch().value_or(QString::fromUtf8("HEAD"));
+    const QString branch = m_branchState->branch().value_or(QString::fromUtf8("HEAD"));
     QCoro::Task<bool> running =
         runRebase(QString::fromUtf8("Interactive rebase"),
                   [base, steps](const Repository& repository) { repository.interactiveRebase(base, steps); });
@@ -89,25 +90,25 @@ QCoro::Task<> RepositoryModel::interactiveRebase(QString base, QList<RebaseStep>
 }
 
 QCoro::Task<std::optional<QList<Commit>>> RepositoryModel::interactiveRebaseCommits(Commit base) {
-    auto reading = onGitPool(
-        this, orEmpty([repository = Repository(d->worktreeState->selectedPath()), hash = base.hash] {
-            QList<Commit> commits =
-                repository.log(LogScope::ref(hash + QStringLiteral("..HEAD")), std::nullopt, sheetLimit, 0);
-            std::reverse(commits.begin(), commits.end());
-            return std::optional(commits);
-        }));
+    auto reading =
+        onGitPool(this, orEmpty([repository = Repository(m_worktreeState->selectedPath()), hash = base.hash] {
+                      QList<Commit> commits = repository.log(LogScope::ref(hash + QStringLiteral("..HEAD")),
+                                                             std::nullopt, sheetLimit, 0);
+                      std::reverse(commits.begin(), commits.end());
+                      return std::optional(commits);
+                  }));
     co_return co_await reading;
 }
 
 QCoro::Task<QList<ReflogEntry>> RepositoryModel::reflogEntries() {
-    auto reading = onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath())] {
+    auto reading = onGitPool(this, orEmpty([repository = Repository(m_worktreeState->selectedPath())] {
                                  return repository.reflog(sheetLimit);
                              }));
     co_return co_await reading;
 }
 
 QCoro::Task<std::optional<Commit>> RepositoryModel::reflogCommit(QString hash) {
-    auto reading = onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath()), hash] {
+    auto reading = onGitPool(this, orEmpty([repository = Repository(m_worktreeState->selectedPath()), hash] {
                                  const QList<Commit> found =
                                      repository.log(LogScope::ref(hash), std::nullopt, 1, 0);
                                  return found.isEmpty() ? std::nullopt : std::optional(found.first());

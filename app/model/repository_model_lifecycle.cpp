@@ -1,7 +1,8 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
+#include "app/model/worktree_state.h"
 
 #include <QFileInfo>
 
@@ -18,26 +19,26 @@ QCoro::Task<> RepositoryModel::start() {
     // side meanwhile, in the worktree selected so far; where the record or the listing selects
     // another, again in that one.
     QCoro::Task<> recordRead = takeInFirstRecord();
-    QString reading = d->worktreeState->selectedPath();
-    auto listing = onGitPool(this, [root = d->worktreeState->rootPath()] { return listWorktrees(root); });
+    QString reading = m_worktreeState->selectedPath();
+    auto listing = onGitPool(this, [root = m_worktreeState->rootPath()] { return listWorktrees(root); });
     auto baseRead =
         onGitPool(this, [repository = Repository(reading)] { return repository.defaultBranch(); });
     auto branchesRead =
         onGitPool(this, [repository = Repository(reading)] { return repository.branchNames(); });
     co_await recordRead;
     const QList<Worktree> worktrees = co_await listing;
-    d->worktreeState->setWorktrees(worktrees);
+    m_worktreeState->setWorktrees(worktrees);
     const bool listed = std::any_of(
-        d->worktreeState->worktrees().cbegin(), d->worktreeState->worktrees().cend(),
-        [&](const Worktree& worktree) { return worktree.path == d->worktreeState->selectedPath(); });
+        m_worktreeState->worktrees().cbegin(), m_worktreeState->worktrees().cend(),
+        [&](const Worktree& worktree) { return worktree.path == m_worktreeState->selectedPath(); });
     if (!listed)
-        d->worktreeState->setSelectedPath(d->worktreeState->worktrees().isEmpty()
-                                              ? d->worktreeState->rootPath()
-                                              : d->worktreeState->worktrees().first().path);
+        m_worktreeState->setSelectedPath(m_worktreeState->worktrees().isEmpty()
+                                             ? m_worktreeState->rootPath()
+                                             : m_worktreeState->worktrees().first().path);
     std::optional<QString> base = co_await baseRead;
     QStringList branches = co_await branchesRead;
-    if (d->worktreeState->selectedPath() != reading) {
-        reading = d->worktreeState->selectedPath();
+    if (m_worktreeState->selectedPath() != reading) {
+        reading = m_worktreeState->selectedPath();
         auto baseAgain =
             onGitPool(this, [repository = Repository(reading)] { return repository.defaultBranch(); });
         auto branchesAgain =
@@ -45,24 +46,24 @@ QCoro::Task<> RepositoryModel::start() {
         base = co_await baseAgain;
         branches = co_await branchesAgain;
     }
-    d->branchState->setDefaultBase(base);
-    d->branchState->setBranches(branches);
+    m_branchState->setDefaultBase(base);
+    m_branchState->setBranches(branches);
     startWatching();
     QCoro::Task<> loading = refresh();
     co_await loading;
-    d->worktreeState->setHasLoaded(true);
-    if (d->worktreeState->pendingWorktree()) {
-        const QString path = *d->worktreeState->pendingWorktree();
-        d->worktreeState->setPendingWorktree(std::nullopt);
+    m_worktreeState->setHasLoaded(true);
+    if (m_worktreeState->pendingWorktree()) {
+        const QString path = *m_worktreeState->pendingWorktree();
+        m_worktreeState->setPendingWorktree(std::nullopt);
         QCoro::Task<> opening = openWorktree(path);
         co_await opening;
     }
 }
 
 QCoro::Task<> RepositoryModel::reloadWorktrees() {
-    auto listing = onGitPool(this, [root = d->worktreeState->rootPath()] { return listWorktrees(root); });
+    auto listing = onGitPool(this, [root = m_worktreeState->rootPath()] { return listWorktrees(root); });
     const QList<Worktree> listed = co_await listing;
-    d->worktreeState->setWorktrees(listed);
+    m_worktreeState->setWorktrees(listed);
 }
 
 QList<Worktree> RepositoryModel::listWorktrees(const QString& root) {
@@ -79,8 +80,8 @@ QList<Worktree> RepositoryModel::listWorktrees(const QString& root) {
 }
 
 void RepositoryModel::startWatching() {
-    QStringList paths{d->worktreeState->selectedPath()};
-    const QString gitFolder = d->worktreeState->rootPath() + QStringLiteral("/.git");
+    QStringList paths{m_worktreeState->selectedPath()};
+    const QString gitFolder = m_worktreeState->rootPath() + QStringLiteral("/.git");
     const QFileInfo git(gitFolder);
     if (git.exists() || git.isSymLink()) paths.append(gitFolder);
     const QPointer<RepositoryModel> model(this);

@@ -1,4 +1,4 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
 #include "app/model/conflict_file.h"
@@ -9,6 +9,7 @@
 #include "app/model/operation_status.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "kit/process/child_process.h"
 
 namespace corvask {
@@ -114,17 +115,17 @@ RepositoryModel::Snapshot RepositoryModel::readSnapshot(const Repository& reposi
 }
 
 QCoro::Task<> RepositoryModel::load() {
-    d->worktreeState->setIsLoading(true);
-    const QString worktree = d->worktreeState->selectedPath();
-    const DiffScope scope = d->reviewState->scope();
-    const RoundView view = d->reviewState->roundView();
-    const bool hadChanges = scope == DiffScope::uncommitted && !d->worktreeState->changes().isEmpty();
+    m_worktreeState->setIsLoading(true);
+    const QString worktree = m_worktreeState->selectedPath();
+    const DiffScope scope = m_reviewState->scope();
+    const RoundView view = m_reviewState->roundView();
+    const bool hadChanges = scope == DiffScope::uncommitted && !m_worktreeState->changes().isEmpty();
     const std::optional<QString> oldHead = headOf(worktree);
-    const std::optional<QString> base = d->reviewState->base();
+    const std::optional<QString> base = m_reviewState->base();
     // The first load reads what any history shown before it read; a later one, what changed since.
     const quint64 historyReloads = std::exchange(m_loadedOnce, true) ? m_history->reloadsStarted() : 0;
     Repository repository(worktree);
-    repository.ignoresWhitespace = d->reviewState->ignoresWhitespace();
+    repository.ignoresWhitespace = m_reviewState->ignoresWhitespace();
     repository.untrackedReads = m_untrackedReads;
 
     // Each pool call is a named awaitable: GCC 12 mishandles temporaries that live across a co_await.
@@ -132,7 +133,7 @@ QCoro::Task<> RepositoryModel::load() {
     // longest in a large tree.
     const std::optional<QString> commitsBase =
         scope == DiffScope::branch && !view.round() ? base : std::optional<QString>();
-    auto factsRead = onGitPool(this, [repository, root = d->worktreeState->rootPath(), commitsBase] {
+    auto factsRead = onGitPool(this, [repository, root = m_worktreeState->rootPath(), commitsBase] {
         return readFacts(repository, root, commitsBase);
     });
     if (!m_anchors.contains(worktree)) m_anchors.insert(worktree, FolderAnchor(worktree));
@@ -157,12 +158,12 @@ QCoro::Task<> RepositoryModel::load() {
     if (failure) {
         setErrorMessage(failure);
         setLoadError(failure);
-        d->worktreeState->setIsLoading(false);
+        m_worktreeState->setIsLoading(false);
         co_return;
     }
 
     Snapshot facts = co_await factsRead;
-    auto rest = onGitPool(this, [repository, changes, facts, shown = d->worktreeState->changes()] {
+    auto rest = onGitPool(this, [repository, changes, facts, shown = m_worktreeState->changes()] {
         Snapshot read = readSnapshot(repository, changes, facts);
         // An unchanged diff keeps the shown data, so publishing compares it by identity and the
         // GUI thread never walks a large diff to find it equal.
@@ -173,9 +174,9 @@ QCoro::Task<> RepositoryModel::load() {
     Snapshot snapshot = co_await rest;
 
     // The one staleness check: whatever changes after it, the refresh it asked for corrects.
-    if (d->worktreeState->selectedPath() != worktree || d->reviewState->scope() != scope ||
-        d->reviewState->roundView() != view) {
-        d->worktreeState->setIsLoading(false);
+    if (m_worktreeState->selectedPath() != worktree || m_reviewState->scope() != scope ||
+        m_reviewState->roundView() != view) {
+        m_worktreeState->setIsLoading(false);
         co_return;
     }
     const auto head = std::find_if(snapshot.worktrees.cbegin(), snapshot.worktrees.cend(),
@@ -185,28 +186,28 @@ QCoro::Task<> RepositoryModel::load() {
         snapshot.notice =
             QString::fromUtf8("A commit was created. Switch to Branch to keep reading the work.");
     publish(std::move(snapshot));
-    highlightSyntax(d->worktreeState->changes());
+    highlightSyntax(m_worktreeState->changes());
 
     // A history reload of this worktree and base started since reads the repository as this load
     // found it, at least: a second walk of the same log would only double the cost of the first.
     const bool historyIsCurrent = m_history->reloadsStarted() != historyReloads &&
                                   m_history->worktree() == worktree && m_history->base() == base;
-    if (d->reviewState->isReviewing() && m_presentation->showsHistory() && !historyIsCurrent) {
+    if (m_reviewState->isReviewing() && m_presentation->showsHistory() && !historyIsCurrent) {
         QCoro::Task<> historyRead = loadHistory();
         co_await historyRead;
     }
-    d->worktreeState->setIsLoading(false);
+    m_worktreeState->setIsLoading(false);
 }
 
 void RepositoryModel::publish(Snapshot snapshot) {
     QList<std::function<void()>> subjectsChanged;
-    HistoryState* historyState = d->historyState;
+    HistoryState* historyState = m_historyState;
     // A message left by an earlier failed load goes; an operation's stays.
     OperationStatus& status = *m_status;
     const bool errorCleared = status.errorMessage() && status.errorMessage() == status.loadError() &&
                               status.assignErrorMessageQuietly(std::nullopt);
     status.setLoadError(std::nullopt);
-    WorktreeState& worktree = *d->worktreeState;
+    WorktreeState& worktree = *m_worktreeState;
     worktree.setFingerprints(std::move(snapshot.fingerprints));
     const bool changesChanged = worktree.assignChangesQuietly(std::move(snapshot.changes));
     const bool generatedFilesChanged =
@@ -214,7 +215,7 @@ void RepositoryModel::publish(Snapshot snapshot) {
     const bool changesBecameCurrent = worktree.assignChangesAreCurrentQuietly(true);
     assignQuietly(historyState, historyState->m_commits, std::move(snapshot.commits),
                   &HistoryState::commitsChanged, subjectsChanged);
-    BranchState& branchState = *d->branchState;
+    BranchState& branchState = *m_branchState;
     QList<void (BranchState::*)()> branchSignals;
     assignQuietly(branchState.m_branch, std::move(snapshot.branch), &BranchState::branchChanged,
                   branchSignals);
@@ -240,7 +241,7 @@ void RepositoryModel::publish(Snapshot snapshot) {
     const bool worktreesChanged = worktree.assignWorktreesQuietly(std::move(snapshot.worktrees));
 
     // Selections made on a diff that changed since go.
-    ReviewState& review = *d->reviewState;
+    ReviewState& review = *m_reviewState;
     QHash<PartKey, QSet<LineRef>> selection;
     for (auto it = review.selection().cbegin(); it != review.selection().cend(); ++it)
         if (selectionIsCurrent(it.key())) selection.insert(it.key(), it.value());
@@ -267,23 +268,23 @@ void RepositoryModel::publish(Snapshot snapshot) {
 }
 
 Repository RepositoryModel::historyRepository() const {
-    Repository repository(d->worktreeState->selectedPath());
-    repository.ignoresWhitespace = d->reviewState->ignoresWhitespace();
+    Repository repository(m_worktreeState->selectedPath());
+    repository.ignoresWhitespace = m_reviewState->ignoresWhitespace();
     return repository;
 }
 
 QCoro::Task<> RepositoryModel::loadHistory() {
     QCoro::Task<> loading =
-        m_history->load(historyRepository(), d->worktreeState->selectedPath(), d->reviewState->base());
+        m_history->load(historyRepository(), m_worktreeState->selectedPath(), m_reviewState->base());
     co_await loading;
 }
 
 bool RepositoryModel::selectionIsCurrent(const PartKey& key) const {
-    const auto file = std::find_if(d->worktreeState->changes().cbegin(), d->worktreeState->changes().cend(),
+    const auto file = std::find_if(m_worktreeState->changes().cbegin(), m_worktreeState->changes().cend(),
                                    [&](const FileChanges& entry) { return entry.path() == key.path; });
-    if (file == d->worktreeState->changes().cend()) return false;
-    const auto mark = d->reviewState->selectionMarks().constFind(key);
-    return mark != d->reviewState->selectionMarks().cend() && *mark == partFingerprint(*file, key.part);
+    if (file == m_worktreeState->changes().cend()) return false;
+    const auto mark = m_reviewState->selectionMarks().constFind(key);
+    return mark != m_reviewState->selectionMarks().cend() && *mark == partFingerprint(*file, key.part);
 }
 
 QString RepositoryModel::partFingerprint(const FileChanges& file, DiffPart part) {

@@ -1,10 +1,11 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/diff_section.h"
 #include "app/model/login_environment.h"
 #include "app/model/preferences.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
 #include "kit/git/file_navigation.h"
@@ -24,24 +25,24 @@ const FileChanges* changedFile(const QList<FileChanges>& changes, const QString&
 } // namespace
 
 void RepositoryModel::focusAdjacentFile(int step) {
-    d->reviewState->setIsReviewing(true);
+    m_reviewState->setIsReviewing(true);
     QStringList paths;
-    for (const FileChanges& file : d->worktreeState->changes())
+    for (const FileChanges& file : m_worktreeState->changes())
         paths.append(file.path());
-    const std::optional<QString> path = FileNavigation::path(d->reviewState->focusedFile(), step, paths);
+    const std::optional<QString> path = FileNavigation::path(m_reviewState->focusedFile(), step, paths);
     if (!path) return;
-    d->reviewState->setFocusedFile(path);
-    d->reviewState->setFocusedHunk(std::nullopt);
+    m_reviewState->setFocusedFile(path);
+    m_reviewState->setFocusedHunk(std::nullopt);
     m_presentation->setScrollTarget(path);
 }
 
 void RepositoryModel::focusAdjacentHunk(int step) {
     QList<HunkStop> stops;
-    for (const FileChanges& file : d->worktreeState->changes()) {
-        if (d->reviewState->isViewed(file) || m_presentation->collapsedFiles().contains(file.path()) ||
-            d->worktreeState->generatedFiles().contains(file.path()) || file.unreadableReason)
+    for (const FileChanges& file : m_worktreeState->changes()) {
+        if (m_reviewState->isViewed(file) || m_presentation->collapsedFiles().contains(file.path()) ||
+            m_worktreeState->generatedFiles().contains(file.path()) || file.unreadableReason)
             continue;
-        for (const DiffSection& section : d->reviewState->sections(file))
+        for (const DiffSection& section : m_reviewState->sections(file))
             for (int index = 0; index < section.diff.hunks.size(); ++index)
                 stops.append(HunkStop{file.path(), section.part, index});
     }
@@ -49,46 +50,46 @@ void RepositoryModel::focusAdjacentHunk(int step) {
     for (const HunkStop& stop : stops)
         anchors.append(stop.anchor());
     std::optional<QString> target;
-    if (d->reviewState->focusedHunk() && stops.contains(*d->reviewState->focusedHunk())) {
-        target = FileNavigation::path(d->reviewState->focusedHunk()->anchor(), step, anchors);
+    if (m_reviewState->focusedHunk() && stops.contains(*m_reviewState->focusedHunk())) {
+        target = FileNavigation::path(m_reviewState->focusedHunk()->anchor(), step, anchors);
     } else {
         // Landing in the focused file starts at its first hunk, whichever way the step goes.
         const auto inFile = std::find_if(stops.cbegin(), stops.cend(), [this](const HunkStop& stop) {
-            return d->reviewState->focusedFile() && stop.path == *d->reviewState->focusedFile();
+            return m_reviewState->focusedFile() && stop.path == *m_reviewState->focusedFile();
         });
         target =
             inFile != stops.cend() ? inFile->anchor() : FileNavigation::path(std::nullopt, step, anchors);
     }
     if (!target) return;
     const HunkStop stop = stops.at(anchors.indexOf(*target));
-    d->reviewState->setIsReviewing(true);
-    d->reviewState->setFocusedHunk(stop);
-    d->reviewState->setFocusedFile(stop.path);
-    d->reviewState->setHunkTarget(stop);
+    m_reviewState->setIsReviewing(true);
+    m_reviewState->setFocusedHunk(stop);
+    m_reviewState->setFocusedFile(stop.path);
+    m_reviewState->setHunkTarget(stop);
 }
 
 void RepositoryModel::focusAdjacentNote(int step) {
-    const QList<ReviewNote> open = d->reviewState->noteGroups().open;
+    const QList<ReviewNote> open = m_reviewState->noteGroups().open;
     QStringList ids;
     for (const ReviewNote& note : open)
         ids.append(note.id.toString(QUuid::WithoutBraces));
     const std::optional<QString> current =
-        d->reviewState->focusedNote()
-            ? std::optional(d->reviewState->focusedNote()->toString(QUuid::WithoutBraces))
+        m_reviewState->focusedNote()
+            ? std::optional(m_reviewState->focusedNote()->toString(QUuid::WithoutBraces))
             : std::nullopt;
     const std::optional<QString> target = FileNavigation::path(current, step, ids);
     if (!target) return;
     const ReviewNote& note = open.at(ids.indexOf(*target));
-    d->reviewState->setIsReviewing(true);
-    d->reviewState->setFocusedNote(note.id);
-    d->reviewState->setFocusedFile(note.path);
-    d->reviewState->setFocusedHunk(std::nullopt);
+    m_reviewState->setIsReviewing(true);
+    m_reviewState->setFocusedNote(note.id);
+    m_reviewState->setFocusedFile(note.path);
+    m_reviewState->setFocusedHunk(std::nullopt);
     m_presentation->setScrollTarget(note.path);
 }
 
 void RepositoryModel::openFocusedFileInEditor() {
-    if (!d->reviewState->focusedFile()) return;
-    const FileChanges* file = changedFile(d->worktreeState->changes(), *d->reviewState->focusedFile());
+    if (!m_reviewState->focusedFile()) return;
+    const FileChanges* file = changedFile(m_worktreeState->changes(), *m_reviewState->focusedFile());
     if (!file) return;
     std::optional<int> line;
     const std::optional<FileDiff>& diff = file->unstaged ? file->unstaged : file->staged;
@@ -100,8 +101,8 @@ void RepositoryModel::openFocusedFileInEditor() {
         });
         if (added != first.lines.cend() && added->newNumber) line = added->newNumber;
     }
-    openInEditor(QUrl::fromLocalFile(d->worktreeState->selectedPath() + QLatin1Char('/') +
-                                     *d->reviewState->focusedFile()),
+    openInEditor(QUrl::fromLocalFile(m_worktreeState->selectedPath() + QLatin1Char('/') +
+                                     *m_reviewState->focusedFile()),
                  line);
 }
 
@@ -128,38 +129,38 @@ void RepositoryModel::reportEditorFallback(const QString& command, bool notFound
 
 QCoro::Task<bool> RepositoryModel::stageFocusedHunk() {
     // A review part and a whitespace-insensitive diff do not match the file's own hunks.
-    if (d->reviewState->showsReviewPart() || d->reviewState->ignoresWhitespace() ||
-        !d->reviewState->focusedHunk())
+    if (m_reviewState->showsReviewPart() || m_reviewState->ignoresWhitespace() ||
+        !m_reviewState->focusedHunk())
         co_return false;
-    const HunkStop stop = *d->reviewState->focusedHunk();
+    const HunkStop stop = *m_reviewState->focusedHunk();
     if (stop.part == DiffPart::review) co_return false;
     const QString label =
         stop.part == DiffPart::unstaged ? QString::fromUtf8("Stage") : QString::fromUtf8("Unstage");
-    const FileChanges* found = changedFile(d->worktreeState->changes(), stop.path);
+    const FileChanges* found = changedFile(m_worktreeState->changes(), stop.path);
     const std::optional<FileDiff>* diff =
         found ? (stop.part == DiffPart::unstaged ? &found->unstaged : &found->staged) : nullptr;
     if (!diff || !*diff || stop.index >= (*diff)->hunks.size()) {
         setErrorMessage(goneSinceShown(label, stop.path));
-        d->reviewState->setFocusedHunk(std::nullopt);
+        m_reviewState->setFocusedHunk(std::nullopt);
         co_return true;
     }
     const FileChanges file = *found;
     // The lines the hunk's button would act on: those chosen in it, else the whole hunk.
     const LineSelection lines = PatchBuilder::hunkActionLines(
-        stop.index, **diff, d->reviewState->selection().value(PartKey{stop.path, stop.part}));
+        stop.index, **diff, m_reviewState->selection().value(PartKey{stop.path, stop.part}));
     QCoro::Task<> running = stop.part == DiffPart::unstaged ? stage(file, lines) : unstage(file, lines);
     co_await running;
-    d->reviewState->setFocusedHunk(std::nullopt);
+    m_reviewState->setFocusedHunk(std::nullopt);
     co_return true;
 }
 
 bool RepositoryModel::addNoteOnFocusedHunk() {
-    if (!d->reviewState->focusedHunk()) return false;
-    const FileChanges* file = changedFile(d->worktreeState->changes(), d->reviewState->focusedHunk()->path);
+    if (!m_reviewState->focusedHunk()) return false;
+    const FileChanges* file = changedFile(m_worktreeState->changes(), m_reviewState->focusedHunk()->path);
     if (!file) return false;
-    for (const DiffSection& section : d->reviewState->sections(*file)) {
-        if (section.part != d->reviewState->focusedHunk()->part) continue;
-        const int index = d->reviewState->focusedHunk()->index;
+    for (const DiffSection& section : m_reviewState->sections(*file)) {
+        if (section.part != m_reviewState->focusedHunk()->part) continue;
+        const int index = m_reviewState->focusedHunk()->index;
         if (index < 0 || index >= section.diff.hunks.size()) return false;
         const QList<DiffLine>& lines = section.diff.hunks.at(index).lines;
         const auto changed = std::find_if(lines.cbegin(), lines.cend(), [](const DiffLine& line) {

@@ -1,6 +1,7 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/review_state.h"
+#include "app/model/worktree_state.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
 #include "kit/review/note_groups.h"
@@ -16,9 +17,9 @@ void RepositoryModel::beginNote(const FileDiff& diff, int hunk, int line) {
     const DiffLine& noted = lines.lines.at(line);
     const bool old = noted.kind == DiffLine::Kind::removed;
     const std::optional<int> number = old ? noted.oldNumber : noted.newNumber;
-    d->reviewState->setDraftNote(DraftNote{diff.newPath, old ? ReviewNote::Side::old : ReviewNote::Side::new_,
-                                           number.value_or(0), noted.text, noteExcerpt(lines, line),
-                                           QString()});
+    m_reviewState->setDraftNote(DraftNote{diff.newPath, old ? ReviewNote::Side::old : ReviewNote::Side::new_,
+                                          number.value_or(0), noted.text, noteExcerpt(lines, line),
+                                          QString()});
 }
 
 QString RepositoryModel::noteExcerpt(const DiffHunk& hunk, int line) {
@@ -32,17 +33,17 @@ QString RepositoryModel::noteExcerpt(const DiffHunk& hunk, int line) {
 }
 
 void RepositoryModel::saveDraftNote() {
-    if (!d->reviewState->draftNote()) return;
-    const DraftNote draft = *d->reviewState->draftNote();
+    if (!m_reviewState->draftNote()) return;
+    const DraftNote draft = *m_reviewState->draftNote();
     // The trim only decides; the body is stored as typed.
     if (draft.body.trimmed().isEmpty()) {
-        d->reviewState->setDraftNote(std::nullopt);
+        m_reviewState->setDraftNote(std::nullopt);
         return;
     }
-    d->reviewState->editedRecord().notes.append(ReviewNote::make(d->worktreeState->selectedPath(), draft.path,
-                                                                 draft.side, draft.line, draft.lineText,
-                                                                 draft.excerpt, draft.body));
-    d->reviewState->setDraftNote(std::nullopt);
+    m_reviewState->editedRecord().notes.append(ReviewNote::make(m_worktreeState->selectedPath(), draft.path,
+                                                                draft.side, draft.line, draft.lineText,
+                                                                draft.excerpt, draft.body));
+    m_reviewState->setDraftNote(std::nullopt);
     saveRecord();
 }
 
@@ -58,7 +59,7 @@ ReviewNote* noteWithId(ReviewRecord& record, const QUuid& id) {
 } // namespace
 
 void RepositoryModel::editNote(const QUuid& id, const QString& body) {
-    ReviewNote* note = noteWithId(d->reviewState->editedRecord(), id);
+    ReviewNote* note = noteWithId(m_reviewState->editedRecord(), id);
     if (!note) return;
     note->body = body;
     note->updatedAt = QDateTime::currentDateTimeUtc();
@@ -66,7 +67,7 @@ void RepositoryModel::editNote(const QUuid& id, const QString& body) {
 }
 
 void RepositoryModel::setNoteStatus(const QUuid& id, ReviewNote::Status status) {
-    ReviewNote* note = noteWithId(d->reviewState->editedRecord(), id);
+    ReviewNote* note = noteWithId(m_reviewState->editedRecord(), id);
     if (!note) return;
     note->status = status;
     note->updatedAt = QDateTime::currentDateTimeUtc();
@@ -78,15 +79,15 @@ void RepositoryModel::resolveNotes(const QList<ReviewNote>& notes) {
     for (const ReviewNote& note : notes)
         ids.insert(note.id);
     ResolvedNotes resolved{QUuid::createUuid(), {}};
-    for (qsizetype index = 0; index < d->reviewState->record().notes.size(); ++index)
-        if (ids.contains(d->reviewState->record().notes.at(index).id))
-            resolved.notes.append({index, d->reviewState->record().notes.at(index)});
+    for (qsizetype index = 0; index < m_reviewState->record().notes.size(); ++index)
+        if (ids.contains(m_reviewState->record().notes.at(index).id))
+            resolved.notes.append({index, m_reviewState->record().notes.at(index)});
     if (resolved.notes.isEmpty()) return;
-    d->reviewState->editedRecord().notes.removeIf(
+    m_reviewState->editedRecord().notes.removeIf(
         [&ids](const ReviewNote& note) { return ids.contains(note.id); });
     // Observers see the record without the notes before the undo is offered.
-    Q_EMIT d->reviewState->recordChanged();
-    d->reviewState->setLastResolved(resolved);
+    Q_EMIT m_reviewState->recordChanged();
+    m_reviewState->setLastResolved(resolved);
     // Saved as saveRecord() does; observers were told above.
     queueRecordWrite();
 }
@@ -95,22 +96,22 @@ void RepositoryModel::deleteNotes(const QList<ReviewNote>& notes) {
     QSet<QUuid> ids;
     for (const ReviewNote& note : notes)
         ids.insert(note.id);
-    d->reviewState->editedRecord().notes.removeIf(
+    m_reviewState->editedRecord().notes.removeIf(
         [&ids](const ReviewNote& note) { return ids.contains(note.id); });
     saveRecord();
 }
 
 void RepositoryModel::undoResolve() {
-    if (!d->reviewState->lastResolved()) return;
+    if (!m_reviewState->lastResolved()) return;
     // Ascending former places put the notes back where they were when nothing else moved; notes
     // added since shift them, and a place past the end appends.
-    for (const ResolvedNotes::Entry& entry : d->reviewState->lastResolved()->notes) {
-        if (noteWithId(d->reviewState->editedRecord(), entry.note.id)) continue;
-        d->reviewState->editedRecord().notes.insert(
-            std::min(entry.index, d->reviewState->editedRecord().notes.size()), entry.note);
-        Q_EMIT d->reviewState->recordChanged();
+    for (const ResolvedNotes::Entry& entry : m_reviewState->lastResolved()->notes) {
+        if (noteWithId(m_reviewState->editedRecord(), entry.note.id)) continue;
+        m_reviewState->editedRecord().notes.insert(
+            std::min(entry.index, m_reviewState->editedRecord().notes.size()), entry.note);
+        Q_EMIT m_reviewState->recordChanged();
     }
-    d->reviewState->setLastResolved(std::nullopt);
+    m_reviewState->setLastResolved(std::nullopt);
     // Saved as saveRecord() does; observers were told above.
     queueRecordWrite();
 }

@@ -1,7 +1,8 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/history_state.h"
 #include "app/model/network_pool.h"
+#include "app/model/worktree_state.h"
 
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
@@ -35,7 +36,7 @@ QCoro::Task<bool> RepositoryModel::runOperation(QString label, std::function<voi
 QCoro::Task<bool> RepositoryModel::runOperationSteps(QString label,
                                                      std::function<QCoro::Task<>(Repository)> steps) {
     QCoro::Task<std::optional<QString>> running =
-        runLabelled(label, d->worktreeState->selectedPath(), std::move(steps));
+        runLabelled(label, m_worktreeState->selectedPath(), std::move(steps));
     const std::optional<QString> failure = co_await running;
     if (failure) setErrorMessage(failure);
     clearOperation();
@@ -93,13 +94,13 @@ QCoro::Task<> RepositoryModel::deleteEachBranch(Repository repository, QList<Pin
 }
 
 void RepositoryModel::conflictsResolvedNotice() {
-    if (d->worktreeState->conflictCount() != 0) return;
+    if (m_worktreeState->conflictCount() != 0) return;
     const QString resolved = QStringLiteral("All conflicts are resolved.");
-    if (!d->historyState->pendingOperation()) {
+    if (!m_historyState->pendingOperation()) {
         setNotice(resolved);
         return;
     }
-    switch (d->historyState->pendingOperation()->kind()) {
+    switch (m_historyState->pendingOperation()->kind()) {
     case PendingOperation::Kind::rebase:
         setNotice(resolved + QStringLiteral(" Continue the rebase."));
         return;
@@ -108,7 +109,7 @@ void RepositoryModel::conflictsResolvedNotice() {
         return;
     case PendingOperation::Kind::commit:
         const CommitOperation operation =
-            d->historyState->pendingOperation()->commitOperation().value_or(CommitOperation::revert);
+            m_historyState->pendingOperation()->commitOperation().value_or(CommitOperation::revert);
         setNotice(resolved + QStringLiteral(" Commit to finish the ") + CommitOperations::verb(operation) +
                   QLatin1Char('.'));
         return;

@@ -1,4 +1,4 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
 #include "app/model/commit_selection.h"
@@ -6,6 +6,7 @@
 #include "app/model/operation_failure_message.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/platform/file_chooser.h"
 #include "kit/history/patch_application.h"
 
@@ -23,7 +24,7 @@ QCoro::Task<> RepositoryModel::applyPatchFile(QUrl file) {
     if (!co_await running || !*landed) co_return;
     const PatchApplication application = **landed;
     if (application.kind() == PatchApplication::Kind::committed) {
-        const QString branch = d->branchState->branch().value_or(QString::fromUtf8("HEAD"));
+        const QString branch = m_branchState->branch().value_or(QString::fromUtf8("HEAD"));
         setNotice(application.count() == 1
                       ? QString::fromUtf8("Committed the patch to ") + branch + QLatin1Char('.')
                       : QString::fromUtf8("Committed ") + QString::number(application.count()) +
@@ -31,7 +32,7 @@ QCoro::Task<> RepositoryModel::applyPatchFile(QUrl file) {
         co_return;
     }
     m_presentation->setShowsHistory(false);
-    d->reviewState->setIsReviewing(true);
+    m_reviewState->setIsReviewing(true);
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;
     setNotice(QString::fromUtf8("The diff is applied and staged. Read it, then commit."));
@@ -87,7 +88,7 @@ QCoro::Task<> RepositoryModel::applyPatch() {
 QCoro::Task<> RepositoryModel::savePatch(CommitSelection selection) {
     const QString failed = QString::fromUtf8("Save as patch failed: ");
     // The text comes first: a slow git delays the panel, and a failure shows no panel at all.
-    auto formatting = onGitPool(this, [repository = Repository(d->worktreeState->selectedPath()),
+    auto formatting = onGitPool(this, [repository = Repository(m_worktreeState->selectedPath()),
                                        span = selection.span()] { return repository.formatPatch(span); });
     QByteArray patch;
     try {

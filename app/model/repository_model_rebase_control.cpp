@@ -1,10 +1,11 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
 #include "app/model/commit_selection.h"
 #include "app/model/history_state.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "kit/history/commit_operation.h"
 
 namespace corvask {
@@ -22,7 +23,7 @@ QCoro::Task<> RepositoryModel::skipRebaseCommit() {
 QCoro::Task<> RepositoryModel::stepRebase(bool skip) {
     QCoro::Task<std::optional<QString>> running =
         runLabelled(skip ? QString::fromUtf8("Skip commit") : QString::fromUtf8("Continue rebase"),
-                    d->worktreeState->selectedPath(), [this, skip](Repository repository) {
+                    m_worktreeState->selectedPath(), [this, skip](Repository repository) {
                         return callOnPool(std::move(repository), [skip](const Repository& worktree) {
                             if (skip)
                                 worktree.rebaseSkip();
@@ -32,15 +33,15 @@ QCoro::Task<> RepositoryModel::stepRebase(bool skip) {
                     });
     const std::optional<QString> failure = co_await running;
     // Conflicts speak for themselves; any other refusal (a stale index.lock) is shown.
-    if (failure && d->worktreeState->conflictCount() == 0) setErrorMessage(failure);
+    if (failure && m_worktreeState->conflictCount() == 0) setErrorMessage(failure);
     clearOperation();
-    if (!failure && !d->historyState->pendingOperation()) {
+    if (!failure && !m_historyState->pendingOperation()) {
         setNotice(skip ? QString::fromUtf8("The rebase finished without the skipped commit.")
                        : QString::fromUtf8("The rebase finished."));
         co_return;
     }
-    if (!d->historyState->pendingOperation() ||
-        d->historyState->pendingOperation()->kind() != PendingOperation::Kind::rebase)
+    if (!m_historyState->pendingOperation() ||
+        m_historyState->pendingOperation()->kind() != PendingOperation::Kind::rebase)
         co_return;
     QCoro::Task<> showing = showRebaseStop();
     co_await showing;
@@ -48,11 +49,11 @@ QCoro::Task<> RepositoryModel::stepRebase(bool skip) {
 
 QCoro::Task<bool> RepositoryModel::runRebase(QString label, std::function<void(const Repository&)> call) {
     QCoro::Task<std::optional<QString>> running =
-        runLabelled(label, d->worktreeState->selectedPath(),
+        runLabelled(label, m_worktreeState->selectedPath(),
                     [this, call](Repository repository) { return callOnPool(std::move(repository), call); });
     const std::optional<QString> failure = co_await running;
-    const bool stopped = d->historyState->pendingOperation() &&
-                         d->historyState->pendingOperation()->kind() == PendingOperation::Kind::rebase;
+    const bool stopped = m_historyState->pendingOperation() &&
+                         m_historyState->pendingOperation()->kind() == PendingOperation::Kind::rebase;
     if (failure && !stopped) setErrorMessage(failure);
     clearOperation();
     if (failure && stopped) {
@@ -64,23 +65,23 @@ QCoro::Task<bool> RepositoryModel::runRebase(QString label, std::function<void(c
 
 QCoro::Task<> RepositoryModel::showRebaseStop() {
     m_presentation->setShowsHistory(false);
-    d->reviewState->setIsReviewing(true);
+    m_reviewState->setIsReviewing(true);
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;
     // Read after the refresh: where the rebase stands now.
     QString where;
-    if (d->historyState->rebaseProgress() && d->historyState->rebaseProgress()->stoppedAt)
-        where = QString::fromUtf8(" in ") + d->historyState->rebaseProgress()->stoppedAt->left(7);
+    if (m_historyState->rebaseProgress() && m_historyState->rebaseProgress()->stoppedAt)
+        where = QString::fromUtf8(" in ") + m_historyState->rebaseProgress()->stoppedAt->left(7);
     setNotice(QString::fromUtf8("The rebase stopped at a conflict") + where +
               QString::fromUtf8(". Resolve it and stage the file, then Continue. Abort Rebase puts ") +
-              d->branchState->branch().value_or(QString::fromUtf8("the branch")) +
+              m_branchState->branch().value_or(QString::fromUtf8("the branch")) +
               QString::fromUtf8(" back."));
 }
 
 QCoro::Task<> RepositoryModel::abortOperation() {
     // As last loaded: the banner that offered the abort showed this state.
-    if (!d->historyState->pendingOperation()) co_return;
-    const PendingOperation pending = *d->historyState->pendingOperation();
+    if (!m_historyState->pendingOperation()) co_return;
+    const PendingOperation pending = *m_historyState->pendingOperation();
     switch (pending.kind()) {
     case PendingOperation::Kind::merge: {
         QCoro::Task<> aborting = abortMerge();
@@ -93,7 +94,7 @@ QCoro::Task<> RepositoryModel::abortOperation() {
                          [](const Repository& repository) { repository.rebaseAbort(); });
         if (!co_await running) co_return;
         setNotice(QString::fromUtf8("The rebase was abandoned. ") +
-                  d->branchState->branch().value_or(QString::fromUtf8("The branch")) +
+                  m_branchState->branch().value_or(QString::fromUtf8("The branch")) +
                   QString::fromUtf8(" is as it was before."));
         co_return;
     }

@@ -1,12 +1,13 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/git_pool.h"
+#include "app/model/worktree_state.h"
 #include "kit/history/remote.h"
 
 namespace corvask {
 
 QCoro::Task<QList<Remote>> RepositoryModel::loadRemotes() {
-    auto reading = onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath())] {
+    auto reading = onGitPool(this, orEmpty([repository = Repository(m_worktreeState->selectedPath())] {
                                  return repository.remotes();
                              }));
     co_return co_await reading;

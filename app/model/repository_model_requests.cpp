@@ -1,8 +1,9 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
 #include "app/model/preferences.h"
 #include "app/model/review_state.h"
+#include "app/model/worktree_state.h"
 #include "kit/review/agent_request.h"
 
 namespace corvask {
@@ -10,18 +11,17 @@ namespace corvask {
 using Session = SessionAccess::Session;
 
 SessionAccess* RepositoryState::sessions() const {
-    return d->sessions.get();
+    return m_sessions.get();
 }
 
 void RepositoryModel::setSessions(std::unique_ptr<SessionAccess> sessions) {
-    d->sessions = std::move(sessions);
-    if (!d->sessions) return;
+    m_sessions = std::move(sessions);
+    if (!m_sessions) return;
     // The store may outlive the model's use of it; a finish after the model is gone does nothing.
-    d->sessions->onAgentFinished = [model =
-                                        QPointer<RepositoryModel>(this)](std::optional<QString> worktree) {
+    m_sessions->onAgentFinished = [model = QPointer<RepositoryModel>(this)](std::optional<QString> worktree) {
         if (model) model->agentFinished(std::move(worktree)); // started here, finished by the event loop
     };
-    d->sessions->onRequestDropped = [model = QPointer<RepositoryModel>(this)](QList<QUuid> notes) {
+    m_sessions->onRequestDropped = [model = QPointer<RepositoryModel>(this)](QList<QUuid> notes) {
         if (model) model->reopenNotes(notes);
     };
 }
@@ -29,7 +29,7 @@ void RepositoryModel::setSessions(std::unique_ptr<SessionAccess> sessions) {
 void RepositoryModel::reopenNotes(const QList<QUuid>& ids) {
     // A note that moved on meanwhile (the agent verified it, the user resolved it) stays as it is.
     bool changed = false;
-    for (ReviewNote& note : d->reviewState->editedRecord().notes) {
+    for (ReviewNote& note : m_reviewState->editedRecord().notes) {
         if (!ids.contains(note.id) || note.status != ReviewNote::Status::requested) continue;
         note.status = ReviewNote::Status::open;
         note.updatedAt = QDateTime::currentDateTimeUtc();
@@ -39,16 +39,16 @@ void RepositoryModel::reopenNotes(const QList<QUuid>& ids) {
 }
 
 void RepositoryModel::sendRequest(const QString& text, const Session* source, Session* target) {
-    if (!d->sessions) return;
+    if (!m_sessions) return;
     // A target chosen while Claude Code ran in its shell may be a bare shell by now: its prompt would
     // run the request's lines, so the request goes where it would without a target.
     Session* session = target && SessionAccess::takesRequests(*target) ? target : nullptr;
-    if (!session) session = d->sessions->agentSession(d->worktreeState->selectedPath(), source);
+    if (!session) session = m_sessions->agentSession(m_worktreeState->selectedPath(), source);
     if (!session)
-        session = d->sessions->open(SessionAccess::Kind::claude, d->worktreeState->selectedPath(), true);
+        session = m_sessions->open(SessionAccess::Kind::claude, m_worktreeState->selectedPath(), true);
     if (!session) return;
     if (!session->isRunning()) session->start(false);
-    d->sessions->select(d->worktreeState->selectedPath(), session->id());
+    m_sessions->select(m_worktreeState->selectedPath(), session->id());
     const QString kind = SessionAccess::title(session->kind());
     // Worded by the reading that decided, after the start, so a new agent that is still busy says so
     // and the notice says what the tab's state says.
@@ -78,7 +78,7 @@ void RepositoryModel::sendNotes(const QList<ReviewNote>& notes, Session* target)
     if (notes.isEmpty()) return;
     const QString addendum = Preferences::shared().requestAddendum();
     const QString text =
-        AgentRequest::review(notes, d->worktreeState->selectedPath(), d->branchState->branch(), addendum);
+        AgentRequest::review(notes, m_worktreeState->selectedPath(), m_branchState->branch(), addendum);
     sendRequest(text, nullptr, target);
     // As they were passed in: a note that was already requested or verifying keeps its status.
     QList<QUuid> requested;
@@ -88,33 +88,33 @@ void RepositoryModel::sendNotes(const QList<ReviewNote>& notes, Session* target)
         requested.append(note.id);
     }
     // A request held instead of typed keeps its notes, so that dropping it returns them to Open.
-    if (d->sessions)
-        for (Session* session : d->sessions->sessions())
+    if (m_sessions)
+        for (Session* session : m_sessions->sessions())
             session->carryNotes(text, requested);
 }
 
 void RepositoryModel::sendOpenNotes() {
-    QList<ReviewNote> open = d->reviewState->worktreeNotes();
+    QList<ReviewNote> open = m_reviewState->worktreeNotes();
     open.removeIf([](const ReviewNote& note) { return note.status != ReviewNote::Status::open; });
     sendNotes(open, nullptr);
 }
 
 void RepositoryModel::sendSelectionToAgent() {
-    const std::optional<QString> text = d->reviewState->terminalSelection();
+    const std::optional<QString> text = m_reviewState->terminalSelection();
     if (!text) return;
     const QString fence = QStringLiteral("```\n");
     // Never back into the terminal it came from.
     sendRequest(fence + AgentRequest::sanitized(*text) + QLatin1Char('\n') + fence,
-                d->sessions->activeSession(d->worktreeState->selectedPath()), nullptr);
+                m_sessions->activeSession(m_worktreeState->selectedPath()), nullptr);
 }
 
 void RepositoryModel::mentionInAgent(const QString& path) {
     const QString text = QLatin1Char('@') + path + QLatin1Char(' ');
     Session* agent =
-        d->sessions ? d->sessions->agentSession(d->worktreeState->selectedPath(), nullptr) : nullptr;
+        m_sessions ? m_sessions->agentSession(m_worktreeState->selectedPath(), nullptr) : nullptr;
     if (agent && agent->isRunning() && agent->state() != AgentState::busy &&
         agent->state() != AgentState::waiting) {
-        d->sessions->select(d->worktreeState->selectedPath(), agent->id());
+        m_sessions->select(m_worktreeState->selectedPath(), agent->id());
         agent->send(text, true);
         return;
     }
@@ -122,12 +122,12 @@ void RepositoryModel::mentionInAgent(const QString& path) {
 }
 
 void RepositoryModel::newSession() {
-    if (!d->sessions) return;
-    const Session* active = d->sessions->activeSession(d->worktreeState->selectedPath());
+    if (!m_sessions) return;
+    const Session* active = m_sessions->activeSession(m_worktreeState->selectedPath());
     Session* opened =
-        active ? d->sessions->open(active->kind(), active->worktree(), true)
-               : d->sessions->open(SessionAccess::Kind::shell, d->worktreeState->selectedPath(), true);
-    if (opened) d->sessions->select(d->worktreeState->selectedPath(), opened->id());
+        active ? m_sessions->open(active->kind(), active->worktree(), true)
+               : m_sessions->open(SessionAccess::Kind::shell, m_worktreeState->selectedPath(), true);
+    if (opened) m_sessions->select(m_worktreeState->selectedPath(), opened->id());
 }
 
 } // namespace corvask

@@ -1,8 +1,9 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_state.h"
+#include "app/model/worktree_state.h"
 #include "kit/history/commit.h"
 #include "kit/history/reset_mode.h"
 #include "kit/history/reset_preview.h"
@@ -11,14 +12,14 @@ namespace corvask {
 
 QCoro::Task<std::optional<ResetPreview>> RepositoryModel::resetPreview(Commit commit) {
     auto reading = onGitPool(
-        this, orEmpty([repository = Repository(d->worktreeState->selectedPath()), hash = commit.hash] {
+        this, orEmpty([repository = Repository(m_worktreeState->selectedPath()), hash = commit.hash] {
             return std::optional<ResetPreview>(repository.resetPreview(hash));
         }));
     co_return co_await reading;
 }
 
 QCoro::Task<> RepositoryModel::reset(Commit commit, ResetMode mode, std::optional<ResetPreview> shown) {
-    const QString name = d->branchState->branch().value_or(QString::fromUtf8("HEAD"));
+    const QString name = m_branchState->branch().value_or(QString::fromUtf8("HEAD"));
     QCoro::Task<bool> running = runOperation(QString::fromUtf8("Reset"),
                                              [hash = commit.hash, mode, shown](const Repository& repository) {
                                                  if (shown)
@@ -45,8 +46,8 @@ QCoro::Task<> RepositoryModel::reset(Commit commit, ResetMode mode, std::optiona
 QCoro::Task<> RepositoryModel::markBisect(BisectVerdict verdict) {
     QCoro::Task<bool> running = runOperation(
         QString::fromUtf8("Bisect"), [verdict](const Repository& repository) { repository.bisect(verdict); });
-    if (!co_await running || !d->historyState->bisect()) co_return;
-    setNotice(bisectNotice(d->historyState->bisect()->testing, d->historyState->bisect()->firstBad));
+    if (!co_await running || !m_historyState->bisect()) co_return;
+    setNotice(bisectNotice(m_historyState->bisect()->testing, m_historyState->bisect()->firstBad));
 }
 
 QString HistoryOperations::bisectNotice(const std::optional<QString>& testing,
@@ -62,7 +63,7 @@ QCoro::Task<> RepositoryModel::stopBisect() {
                                              [](const Repository& repository) { repository.bisectReset(); });
     if (!co_await running) co_return;
     setNotice(QString::fromUtf8("The bisect ended, and ") +
-              d->branchState->branch().value_or(QString::fromUtf8("the worktree")) +
+              m_branchState->branch().value_or(QString::fromUtf8("the worktree")) +
               QString::fromUtf8(" is back where it started."));
 }
 

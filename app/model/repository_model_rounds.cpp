@@ -1,9 +1,10 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
 #include "app/model/preferences.h"
 #include "app/model/review_state.h"
+#include "app/model/worktree_state.h"
 
 namespace corvask {
 
@@ -45,7 +46,7 @@ QCoro::Task<RepositoryModel::RoundRecording> RepositoryModel::recordRoundIn(QStr
     try {
         auto snapshotting = onGitPool(this, [repository] { return repository.snapshotTree(); });
         const QString tree = co_await snapshotting;
-        const QList<Round> rounds = d->reviewState->record().rounds.value(worktree);
+        const QList<Round> rounds = m_reviewState->record().rounds.value(worktree);
         if (rounds.isEmpty() || rounds.constLast().tree != tree) {
             const int floor = rounds.isEmpty() ? 0 : int(rounds.constLast().number);
             auto committing = onGitPool(this, [repository, tree, worktree, floor] {
@@ -53,7 +54,7 @@ QCoro::Task<RepositoryModel::RoundRecording> RepositoryModel::recordRoundIn(QStr
             });
             const Repository::RecordedRound recorded = co_await committing;
             const Round round{recorded.number, tree, recorded.commit, QDateTime::currentDateTimeUtc(), label};
-            d->reviewState->editedRecord().addRound(round, worktree, unread);
+            m_reviewState->editedRecord().addRound(round, worktree, unread);
             saveRecord();
             recording.round = round;
         }
@@ -67,13 +68,13 @@ QCoro::Task<RepositoryModel::RoundRecording> RepositoryModel::recordRoundIn(QStr
 QCoro::Task<std::optional<Round>>
 RepositoryModel::recordRoundSnapshot(QString label, std::optional<QString> worktree, bool unread) {
     QCoro::Task<RoundRecording> recording =
-        recordRoundIn(label, worktree.value_or(d->worktreeState->selectedPath()), unread);
+        recordRoundIn(label, worktree.value_or(m_worktreeState->selectedPath()), unread);
     co_return (co_await recording).round;
 }
 
 QCoro::Task<> RepositoryModel::recordRound() {
     QCoro::Task<RoundRecording> recording =
-        recordRoundIn(QString::fromUtf8("Recorded by you"), d->worktreeState->selectedPath(), false);
+        recordRoundIn(QString::fromUtf8("Recorded by you"), m_worktreeState->selectedPath(), false);
     const RoundRecording recorded = co_await recording;
     if (!recorded.round && !recorded.failed)
         setNotice(QString::fromUtf8("Nothing changed since the last round."));
@@ -84,7 +85,7 @@ QCoro::Task<> RepositoryModel::agentFinished(std::optional<QString> worktree) {
     if (worktree)
         paths.append(*worktree);
     else
-        for (const Worktree& each : d->worktreeState->worktrees())
+        for (const Worktree& each : m_worktreeState->worktrees())
             paths.append(each.path);
     // One after another: a failure in one worktree leaves its error and the next is still tried.
     for (const QString& path : paths) {
@@ -95,8 +96,8 @@ QCoro::Task<> RepositoryModel::agentFinished(std::optional<QString> worktree) {
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;
     const bool opensReview = Preferences::shared().openReviewOnFinish();
-    if (opensReview && !d->reviewState->isReviewing() &&
-        d->reviewState->record().arrival(d->worktreeState->selectedPath())) {
+    if (opensReview && !m_reviewState->isReviewing() &&
+        m_reviewState->record().arrival(m_worktreeState->selectedPath())) {
         QCoro::Task<> opening = openReview();
         co_await opening;
     }
@@ -105,19 +106,19 @@ QCoro::Task<> RepositoryModel::agentFinished(std::optional<QString> worktree) {
 QCoro::Task<> RepositoryModel::setRoundView(RoundView view) {
     assignRoundView(view);
     // Any choice of view, the one shown included, ends the arrival.
-    if (d->reviewState->record().arrival(d->worktreeState->selectedPath())) {
-        d->reviewState->editedRecord().markRoundsRead(d->worktreeState->selectedPath());
+    if (m_reviewState->record().arrival(m_worktreeState->selectedPath())) {
+        m_reviewState->editedRecord().markRoundsRead(m_worktreeState->selectedPath());
         saveRecord();
     }
-    d->reviewState->setSelection({});
+    m_reviewState->setSelection({});
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;
 }
 
 QCoro::Task<> RepositoryModel::openReview() {
-    d->reviewState->setIsReviewing(true);
+    m_reviewState->setIsReviewing(true);
     const std::optional<RoundArrival> arrival =
-        d->reviewState->record().arrival(d->worktreeState->selectedPath());
+        m_reviewState->record().arrival(m_worktreeState->selectedPath());
     if (!arrival) co_return;
     QCoro::Task<> choosing =
         setRoundView(arrival->previous ? RoundView::since(*arrival->previous) : RoundView::all());
@@ -125,7 +126,7 @@ QCoro::Task<> RepositoryModel::openReview() {
 }
 
 QCoro::Task<> RepositoryModel::clearRounds() {
-    const QString path = d->worktreeState->selectedPath();
+    const QString path = m_worktreeState->selectedPath();
     // Waits for a recording of the worktree, so no round lands after its refs are gone.
     TurnQueue::Wait turn = m_roundTurns.take(path);
     co_await turn;
@@ -143,10 +144,10 @@ QCoro::Task<> RepositoryModel::clearRounds() {
         setErrorMessage(failure);
         co_return;
     }
-    d->reviewState->editedRecord().clearRounds(path);
+    m_reviewState->editedRecord().clearRounds(path);
     saveRecord();
     held.reset();
-    if (!d->reviewState->roundView().isAll() && d->worktreeState->selectedPath() == path) {
+    if (!m_reviewState->roundView().isAll() && m_worktreeState->selectedPath() == path) {
         QCoro::Task<> choosing = setRoundView(RoundView::all());
         co_await choosing;
     }
@@ -154,7 +155,7 @@ QCoro::Task<> RepositoryModel::clearRounds() {
 }
 
 QCoro::Task<> RepositoryModel::setBaseBranch(QString name) {
-    d->reviewState->editedRecord().bases.insert(d->worktreeState->selectedPath(), name);
+    m_reviewState->editedRecord().bases.insert(m_worktreeState->selectedPath(), name);
     saveRecord();
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;

@@ -1,6 +1,7 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/review_state.h"
+#include "app/model/worktree_state.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
 
@@ -38,10 +39,10 @@ QString RepositoryModel::goneSinceShown(const QString& label, const QString& pat
 }
 
 void RepositoryModel::dropSelection(const PartKey& key) {
-    if (!d->reviewState->selection().contains(key)) return;
-    QHash<PartKey, QSet<LineRef>> selection = d->reviewState->selection();
+    if (!m_reviewState->selection().contains(key)) return;
+    QHash<PartKey, QSet<LineRef>> selection = m_reviewState->selection();
     selection.remove(key);
-    d->reviewState->setSelection(selection);
+    m_reviewState->setSelection(selection);
 }
 
 QCoro::Task<> RepositoryModel::stageAll() {
@@ -75,8 +76,8 @@ QCoro::Task<> RepositoryModel::unstage(FileChanges file, std::optional<QSet<Line
 
 QCoro::Task<> RepositoryModel::stageOrUnstageSelectedLines() {
     // Later changes to the live selection belong to the next run.
-    const QHash<PartKey, QSet<LineRef>> selection = d->reviewState->selection();
-    const QList<FileChanges> changes = d->worktreeState->changes();
+    const QHash<PartKey, QSet<LineRef>> selection = m_reviewState->selection();
+    const QList<FileChanges> changes = m_worktreeState->changes();
     QStringList paths;
     for (auto entry = selection.cbegin(); entry != selection.cend(); ++entry)
         if (entry.key().part != DiffPart::review && !paths.contains(entry.key().path))
@@ -111,7 +112,7 @@ QCoro::Task<> RepositoryModel::stageOrUnstageSelectedLines() {
 }
 
 QCoro::Task<> RepositoryModel::stageHunkEdit(QString path, int hunk, QString text) {
-    const FileChanges* found = findFile(d->worktreeState->changes(), path);
+    const FileChanges* found = findFile(m_worktreeState->changes(), path);
     if (!found) {
         setErrorMessage(goneSinceShown(QString::fromUtf8("Stage"), path));
         co_return;
@@ -121,9 +122,9 @@ QCoro::Task<> RepositoryModel::stageHunkEdit(QString path, int hunk, QString tex
     if (lines.last().isEmpty()) lines.removeLast();
     // The edit began on the hunk's new side as it read then; another hunk in its place must not get it.
     std::optional<QString> original;
-    if (d->reviewState->hunkEdit() && d->reviewState->hunkEdit()->path == path &&
-        d->reviewState->hunkEdit()->hunk == hunk)
-        original = d->reviewState->hunkEdit()->original;
+    if (m_reviewState->hunkEdit() && m_reviewState->hunkEdit()->path == path &&
+        m_reviewState->hunkEdit()->hunk == hunk)
+        original = m_reviewState->hunkEdit()->original;
     QCoro::Task<bool> running =
         runOperation(QString::fromUtf8("Stage"), [file, hunk, lines, original](const Repository& repository) {
             if (original && file.unstaged) {
@@ -141,13 +142,13 @@ QCoro::Task<> RepositoryModel::stageHunkEdit(QString path, int hunk, QString tex
 
 void RepositoryModel::editHunk(const FileChanges& file, int hunk) {
     if (!file.unstaged || hunk < 0 || hunk >= file.unstaged->hunks.size()) return;
-    d->reviewState->setHunkEdit(HunkEdit{file.path(), hunk, newSide(file.unstaged->hunks[hunk])});
+    m_reviewState->setHunkEdit(HunkEdit{file.path(), hunk, newSide(file.unstaged->hunks[hunk])});
 }
 
 void RepositoryModel::selectLine(const LineRef& line, const QString& path, DiffPart part, bool extend,
                                  const FileDiff& diff) {
     const PartKey key{path, part};
-    QSet<LineRef> lines = d->reviewState->selection().value(key);
+    QSet<LineRef> lines = m_reviewState->selection().value(key);
     if (extend && !lines.isEmpty()) {
         // The anchor is the last selected line, wherever the selection began.
         const LineRef anchor = *std::max_element(lines.cbegin(), lines.cend(), lineBefore);
@@ -165,12 +166,12 @@ void RepositoryModel::selectLine(const LineRef& line, const QString& path, DiffP
         lines.insert(line);
     }
 
-    QHash<PartKey, QSet<LineRef>> selection = d->reviewState->selection();
+    QHash<PartKey, QSet<LineRef>> selection = m_reviewState->selection();
     if (lines.isEmpty())
         selection.remove(key);
     else
         selection.insert(key, lines);
-    d->reviewState->setSelection(selection);
+    m_reviewState->setSelection(selection);
     markPart(key);
 }
 
@@ -178,15 +179,15 @@ void RepositoryModel::selectOnly(const QString& path, DiffPart part, const QSet<
     const PartKey key{path, part};
     QHash<PartKey, QSet<LineRef>> selection;
     if (!lines.isEmpty()) selection.insert(key, lines);
-    d->reviewState->setSelection(selection);
+    m_reviewState->setSelection(selection);
     markPart(key);
 }
 
 void RepositoryModel::markPart(const PartKey& key) {
-    if (const FileChanges* file = findFile(d->worktreeState->changes(), key.path)) {
-        QHash<PartKey, QString> marks = d->reviewState->selectionMarks();
+    if (const FileChanges* file = findFile(m_worktreeState->changes(), key.path)) {
+        QHash<PartKey, QString> marks = m_reviewState->selectionMarks();
         marks.insert(key, partFingerprint(*file, key.part));
-        d->reviewState->setSelectionMarks(marks);
+        m_reviewState->setSelectionMarks(marks);
     }
 }
 

@@ -1,7 +1,8 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "kit/history/stash.h"
 
 namespace corvask {
@@ -30,7 +31,7 @@ QCoro::Task<> RepositoryModel::stash(QString message, QList<FileChanges> files) 
     for (const FileChanges& file : files)
         chosen.insert(file.path());
     QSet<QString> changed;
-    for (const FileChanges& file : d->worktreeState->changes())
+    for (const FileChanges& file : m_worktreeState->changes())
         changed.insert(file.path());
     const bool everything = chosen == changed;
     QStringList paths;
@@ -56,7 +57,7 @@ QCoro::Task<> RepositoryModel::stash(QString message, QList<FileChanges> files) 
 QCoro::Task<> RepositoryModel::applyStash(Stash entry, bool pop) {
     QCoro::Task<std::optional<QString>> running =
         runLabelled(pop ? QString::fromUtf8("Pop stash") : QString::fromUtf8("Apply stash"),
-                    d->worktreeState->selectedPath(), [this, entry, pop](Repository repository) {
+                    m_worktreeState->selectedPath(), [this, entry, pop](Repository repository) {
                         return callOnPool(std::move(repository), [entry, pop](const Repository& worktree) {
                             worktree.applyStash(entry, pop);
                         });
@@ -92,7 +93,7 @@ QCoro::Task<> RepositoryModel::branchFromStash(QString name, Stash entry) {
 
 QCoro::Task<> RepositoryModel::popStash() {
     QCoro::Task<std::optional<QString>> running = runLabelled(
-        QString::fromUtf8("Pop stash"), d->worktreeState->selectedPath(), [this](Repository repository) {
+        QString::fromUtf8("Pop stash"), m_worktreeState->selectedPath(), [this](Repository repository) {
             return callOnPool(std::move(repository), [](const Repository& worktree) { worktree.popStash(); });
         });
     const std::optional<QString> failure = co_await running;
@@ -106,7 +107,7 @@ QCoro::Task<> RepositoryModel::popStash() {
 
 QCoro::Task<> RepositoryModel::reportStashFailure(QString failure) {
     // Conflicts speak for themselves; git's text would only repeat them.
-    if (d->worktreeState->conflictCount() == 0) setErrorMessage(failure);
+    if (m_worktreeState->conflictCount() == 0) setErrorMessage(failure);
     clearOperation();
     QCoro::Task<> showing = showStashCollision();
     co_await showing;
@@ -115,10 +116,10 @@ QCoro::Task<> RepositoryModel::reportStashFailure(QString failure) {
 QCoro::Task<> RepositoryModel::showStashCollision() {
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;
-    if (d->worktreeState->conflictCount() == 0) co_return;
+    if (m_worktreeState->conflictCount() == 0) co_return;
     setErrorMessage(std::nullopt);
     m_presentation->setShowsHistory(false);
-    d->reviewState->setIsReviewing(true);
+    m_reviewState->setIsReviewing(true);
     setNotice(QString::fromUtf8("The stash collided with changes here. Resolve the conflicts, or ask an "
                                 "agent. The stash stays in the list."));
 }

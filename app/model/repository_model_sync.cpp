@@ -1,9 +1,10 @@
-#include "app/model/network_pool.h"
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
+#include "app/model/network_pool.h"
 #include "app/model/operation_failure_message.h"
+#include "app/model/worktree_state.h"
 #include "kit/error.h"
 #include "kit/history/commit.h"
 #include "kit/history/commit_count.h"
@@ -35,21 +36,21 @@ QCoro::Task<> RepositoryModel::fetch() {
         QString::fromUtf8("Fetch"), [](const Repository& repository) { repository.fetchAll(); });
     if (!co_await running) co_return;
     // A failed listing leaves the tags unknown, as before the first fetch.
-    auto listing = onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath())] {
+    auto listing = onGitPool(this, orEmpty([repository = Repository(m_worktreeState->selectedPath())] {
                                  return std::optional<QSet<QString>>(
                                      repository.remoteTagNames(QString::fromUtf8("origin")));
                              }),
                              networkPool());
     const std::optional<QSet<QString>> tags = co_await listing;
-    d->branchState->setRemoteTags(tags);
-    if (d->branchState->remoteNames().size() < 2) co_return;
-    setNotice(QString::fromUtf8("Fetched ") + QLocale().createSeparatedList(d->branchState->remoteNames()) +
+    m_branchState->setRemoteTags(tags);
+    if (m_branchState->remoteNames().size() < 2) co_return;
+    setNotice(QString::fromUtf8("Fetched ") + QLocale().createSeparatedList(m_branchState->remoteNames()) +
               QLatin1Char('.'));
 }
 
 QCoro::Task<std::optional<QString>> RepositoryModel::pull() {
     setOperation(QString::fromUtf8("Pull"));
-    const Repository repository(d->worktreeState->selectedPath());
+    const Repository repository(m_worktreeState->selectedPath());
     std::optional<QString> message;
     try {
         auto pulling = onGitPool(
@@ -74,19 +75,19 @@ QCoro::Task<> RepositoryModel::push() {
             repository.pushCurrentBranch();
         });
     if (!co_await running) co_return;
-    const std::optional<QString>& upstream = d->branchState->tracking().upstream;
+    const std::optional<QString>& upstream = m_branchState->tracking().upstream;
     if (!upstream) co_return;
-    const std::optional<QString> remote = remoteOf(*upstream, d->branchState->remoteNames());
+    const std::optional<QString> remote = remoteOf(*upstream, m_branchState->remoteNames());
     if (!remote) co_return;
     QString notice = QString::fromUtf8("Pushed ") +
-                     d->branchState->branch().value_or(QString::fromUtf8("HEAD")) +
-                     QString::fromUtf8(" to ") + *remote;
+                     m_branchState->branch().value_or(QString::fromUtf8("HEAD")) + QString::fromUtf8(" to ") +
+                     *remote;
     if (!*hadUpstream) notice += QString::fromUtf8(", and it now tracks ") + *upstream;
     setNotice(notice + QLatin1Char('.'));
 }
 
 QCoro::Task<> RepositoryModel::rebase(QString base) {
-    const QString name = d->branchState->branch().value_or(QString::fromUtf8("HEAD"));
+    const QString name = m_branchState->branch().value_or(QString::fromUtf8("HEAD"));
     QCoro::Task<bool> running = runRebase(QString::fromUtf8("Rebase"),
                                           [base](const Repository& repository) { repository.rebase(base); });
     if (!co_await running) co_return;
@@ -94,7 +95,7 @@ QCoro::Task<> RepositoryModel::rebase(QString base) {
 }
 
 QCoro::Task<std::optional<RebasePreview>> RepositoryModel::rebasePreview(QString base) {
-    auto reading = onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath()), base] {
+    auto reading = onGitPool(this, orEmpty([repository = Repository(m_worktreeState->selectedPath()), base] {
                                  return std::optional<RebasePreview>(repository.rebasePreview(base));
                              }));
     co_return co_await reading;
@@ -102,15 +103,15 @@ QCoro::Task<std::optional<RebasePreview>> RepositoryModel::rebasePreview(QString
 
 void RepositoryModel::askAgentToRebase(const QString& base, const std::optional<QStringList>& conflicts) {
     sendRequest(
-        GitRequest::rebase(d->branchState->branch(), base, d->worktreeState->selectedPath(), conflicts));
+        GitRequest::rebase(m_branchState->branch(), base, m_worktreeState->selectedPath(), conflicts));
 }
 
 QCoro::Task<> RepositoryModel::forcePush() {
     // The lease is the tip the user was shown, when it belongs to this worktree's upstream.
     std::optional<QString> seen;
-    const std::optional<BranchState::SeenUpstream>& lease = d->branchState->seenUpstream();
-    if (lease && lease->worktree == d->worktreeState->selectedPath() &&
-        d->branchState->tracking().upstream == lease->upstream)
+    const std::optional<BranchState::SeenUpstream>& lease = m_branchState->seenUpstream();
+    if (lease && lease->worktree == m_worktreeState->selectedPath() &&
+        m_branchState->tracking().upstream == lease->upstream)
         seen = lease->tip;
     QCoro::Task<bool> running =
         runNetworkOperation(QString::fromUtf8("Force push"), [seen](const Repository& repository) {
@@ -118,15 +119,15 @@ QCoro::Task<> RepositoryModel::forcePush() {
             repository.forcePush(seen ? *seen : repository.upstreamTip().value_or(QString()));
         });
     if (!co_await running) co_return;
-    d->branchState->setSeenUpstream(std::nullopt);
+    m_branchState->setSeenUpstream(std::nullopt);
     setNotice(QString::fromUtf8("Force pushed ") +
-              d->branchState->branch().value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));
+              m_branchState->branch().value_or(QString::fromUtf8("HEAD")) + QLatin1Char('.'));
 }
 
 QCoro::Task<std::optional<RepositoryModel::IncomingCommits>> RepositoryModel::incomingCommits() {
-    if (!d->branchState->tracking().upstream) co_return IncomingCommits();
-    const QString worktree = d->worktreeState->selectedPath();
-    const QString upstream = *d->branchState->tracking().upstream;
+    if (!m_branchState->tracking().upstream) co_return IncomingCommits();
+    const QString worktree = m_worktreeState->selectedPath();
+    const QString upstream = *m_branchState->tracking().upstream;
     struct Incoming {
         QString tip;
         IncomingCommits read;
@@ -154,7 +155,7 @@ QCoro::Task<std::optional<RepositoryModel::IncomingCommits>> RepositoryModel::in
     }
     // A configured upstream whose branch is gone brings nothing in.
     if (!incoming) co_return IncomingCommits();
-    d->branchState->setSeenUpstream(BranchState::SeenUpstream{worktree, upstream, incoming->tip});
+    m_branchState->setSeenUpstream(BranchState::SeenUpstream{worktree, upstream, incoming->tip});
     co_return incoming->read;
 }
 

@@ -1,10 +1,11 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/diff_section.h"
 #include "app/model/git_pool.h"
 #include "app/model/review_state.h"
 #include "app/model/syntax_pool.h"
 #include "app/model/worktree_file.h"
+#include "app/model/worktree_state.h"
 #include "kit/syntax/syntax_grammar.h"
 
 #include <QStringDecoder>
@@ -94,37 +95,37 @@ std::optional<FileSyntax> parse(const QString& path, const QString& text) {
 
 void RepositoryModel::highlightSyntax(const QList<FileChanges>& changes) {
     // Tasks cannot be cancelled: a newer pass makes the older one stop at its next check.
-    syntaxPass(changes, ++d->syntaxGeneration);
+    syntaxPass(changes, ++m_syntaxGeneration);
 }
 
 QCoro::Task<> RepositoryModel::syntaxPass(QList<FileChanges> changes, quint64 generation) {
-    const QString worktree = d->worktreeState->selectedPath();
-    const DiffScope scope = d->reviewState->scope();
-    const RoundView view = d->reviewState->roundView();
+    const QString worktree = m_worktreeState->selectedPath();
+    const DiffScope scope = m_reviewState->scope();
+    const RoundView view = m_reviewState->roundView();
     const Repository repository(worktree);
-    QHash<QString, FileSyntax> cache = d->reviewState->syntaxCache();
+    QHash<QString, FileSyntax> cache = m_reviewState->syntaxCache();
     QSet<QString> used;
     QHash<PartKey, DiffSyntax> result;
     std::optional<QString> base;
     auto choosing =
-        onGitPool(this, [changes = std::move(changes), review = d->reviewState->showsReviewPart()] {
+        onGitPool(this, [changes = std::move(changes), review = m_reviewState->showsReviewPart()] {
             return highlighted(changes, review);
         });
     const QList<Highlighted> chosen = co_await choosing;
-    if (generation != d->syntaxGeneration) co_return;
+    if (generation != m_syntaxGeneration) co_return;
     for (const Highlighted& part : chosen) {
         const DiffSection& section = part.section;
         if (section.part == DiffPart::review && !base) {
             QCoro::Task<QString> basing = baseRevision();
             base = co_await basing;
-            if (generation != d->syntaxGeneration) co_return;
+            if (generation != m_syntaxGeneration) co_return;
         }
         auto reading = onGitPool(this, [repository, worktree, section, base = base.value_or(QString())] {
             const Versions versions = readVersions(repository, worktree, section, base);
             return DecodedVersions{decoded(versions.old), decoded(versions.new_)};
         });
         const DecodedVersions versions = co_await reading;
-        if (generation != d->syntaxGeneration) co_return;
+        if (generation != m_syntaxGeneration) co_return;
         DiffSyntax syntax;
         for (const auto& [version, side] :
              {std::pair(&versions.old, &syntax.old), std::pair(&versions.new_, &syntax.new_)}) {
@@ -137,8 +138,8 @@ QCoro::Task<> RepositoryModel::syntaxPass(QList<FileChanges> changes, quint64 ge
                     this, [path = section.diff.newPath, text = *text] { return parse(path, text); },
                     syntaxPool());
                 const std::optional<FileSyntax> parsed = co_await parsing;
-                if (generation != d->syntaxGeneration) co_return;
-                d->reviewState->countSyntaxParse();
+                if (generation != m_syntaxGeneration) co_return;
+                m_reviewState->countSyntaxParse();
                 if (!parsed) continue;
                 cache.insert(key, *parsed);
             }
@@ -146,14 +147,14 @@ QCoro::Task<> RepositoryModel::syntaxPass(QList<FileChanges> changes, quint64 ge
         }
         result.insert(PartKey{part.path, section.part}, syntax);
     }
-    if (generation != d->syntaxGeneration || d->worktreeState->selectedPath() != worktree ||
-        d->reviewState->scope() != scope || d->reviewState->roundView() != view)
+    if (generation != m_syntaxGeneration || m_worktreeState->selectedPath() != worktree ||
+        m_reviewState->scope() != scope || m_reviewState->roundView() != view)
         co_return;
     // Only the versions shown now stay cached.
     cache.removeIf(
         [&used](const QHash<QString, FileSyntax>::iterator entry) { return !used.contains(entry.key()); });
-    d->reviewState->setSyntaxCache(std::move(cache));
-    d->reviewState->setSyntax(result);
+    m_reviewState->setSyntaxCache(std::move(cache));
+    m_reviewState->setSyntax(result);
 }
 
 } // namespace corvask

@@ -1,4 +1,4 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
 
@@ -35,10 +35,10 @@ QCoro::Task<> RepositoryModel::deleteTag(QString name, bool alsoOnOrigin, QStrin
         setNotice(QString::fromUtf8("Deleted ") + name + QLatin1Char('.'));
         co_return;
     }
-    if (d->branchState->remoteTags()) {
-        QSet<QString> tags = *d->branchState->remoteTags();
+    if (m_branchState->remoteTags()) {
+        QSet<QString> tags = *m_branchState->remoteTags();
         tags.remove(name);
-        d->branchState->setRemoteTags(tags);
+        m_branchState->setRemoteTags(tags);
     }
     setNotice(QString::fromUtf8("Deleted ") + name + QString::fromUtf8(" here and on origin."));
 }

@@ -1,9 +1,10 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
 #include "app/model/review_state.h"
+#include "app/model/worktree_state.h"
 #include "kit/git/worktree_includes.h"
 #include "kit/history/commit_count.h"
 
@@ -38,7 +39,7 @@ QCoro::Task<> WorktreeOperations::copyWorktreeIncludes(QUrl source, QUrl destina
 QCoro::Task<bool> RepositoryModel::addPreparedWorktree(QString path,
                                                        std::function<void(const Repository&)> add) {
     try {
-        QCoro::Task<> adding = callOnPool(Repository(d->worktreeState->rootPath()), std::move(add));
+        QCoro::Task<> adding = callOnPool(Repository(m_worktreeState->rootPath()), std::move(add));
         co_await adding;
         QCoro::Task<> copying = copyWorktreeIncludes(m_root, QUrl::fromLocalFile(path));
         co_await copying;
@@ -59,13 +60,13 @@ QCoro::Task<bool> RepositoryModel::createWorktree(QString branch, QString path, 
     if (!co_await adding) co_return false;
     QCoro::Task<> listing = reloadWorktrees();
     co_await listing;
-    auto reading = onGitPool(this, orEmpty([repository = Repository(d->worktreeState->selectedPath())] {
+    auto reading = onGitPool(this, orEmpty([repository = Repository(m_worktreeState->selectedPath())] {
                                  return repository.branchNames();
                              }));
     const QStringList names = co_await reading;
-    d->branchState->setBranches(names);
+    m_branchState->setBranches(names);
     const QString wanted = standardized(path);
-    for (const Worktree& worktree : d->worktreeState->worktrees())
+    for (const Worktree& worktree : m_worktreeState->worktrees())
         if (standardized(worktree.path) == wanted) {
             QCoro::Task<> selecting = selectWorktree(worktree.path);
             co_await selecting;
@@ -76,14 +77,14 @@ QCoro::Task<bool> RepositoryModel::createWorktree(QString branch, QString path, 
 }
 
 QCoro::Task<bool> RepositoryModel::createWorktreeForBranch(QString branch) {
-    const QString path = worktreeFolder(d->worktreeState->rootPath(), branch);
+    const QString path = worktreeFolder(m_worktreeState->rootPath(), branch);
     setOperation(QString::fromUtf8("Create worktree"));
     QCoro::Task<bool> adding =
         addPreparedWorktree(path, [path, branch](const Repository& main) { main.addWorktree(path, branch); });
     if (!co_await adding) co_return false;
     QCoro::Task<> listing = reloadWorktrees();
     co_await listing;
-    if (const std::optional<Worktree> made = d->branchState->worktreeForBranch(branch)) {
+    if (const std::optional<Worktree> made = m_branchState->worktreeForBranch(branch)) {
         QCoro::Task<> selecting = selectWorktree(made->path);
         co_await selecting;
     }
@@ -105,7 +106,7 @@ QCoro::Task<QStringList> RepositoryModel::autostashPaths(QString worktree) {
 
 QCoro::Task<RepositoryModel::RemovalCheck> RepositoryModel::checkRemoval(Worktree worktree) {
     RemovalCheck check;
-    for (const ReviewNote& note : d->reviewState->record().notes)
+    for (const ReviewNote& note : m_reviewState->record().notes)
         if (note.worktree == worktree.path && note.isUnresolved()) ++check.unresolvedNotes;
     if (worktree.isMain) {
         check.blocker = QString::fromUtf8("The main worktree cannot be removed.");
@@ -133,9 +134,9 @@ QCoro::Task<RepositoryModel::RemovalCheck> RepositoryModel::checkRemoval(Worktre
             co_return check;
         }
     }
-    if (!worktree.branch || !d->branchState->defaultBase()) co_return check;
+    if (!worktree.branch || !m_branchState->defaultBase()) co_return check;
     auto testing =
-        onGitPool(this, [repository, branch = *worktree.branch, base = *d->branchState->defaultBase()] {
+        onGitPool(this, [repository, branch = *worktree.branch, base = *m_branchState->defaultBase()] {
             return repository.isAncestor(branch, base);
         });
     check.isMerged = co_await testing;
@@ -143,7 +144,7 @@ QCoro::Task<RepositoryModel::RemovalCheck> RepositoryModel::checkRemoval(Worktre
 }
 
 QCoro::Task<> RepositoryModel::removeWorktree(Worktree worktree, bool deleteBranch) {
-    const Repository main(d->worktreeState->rootPath());
+    const Repository main(m_worktreeState->rootPath());
     setOperation(QString::fromUtf8("Remove worktree"));
     const QString failed = QString::fromUtf8("Could not remove the worktree: ");
     // The sheet's check may be old: a session may have started or a file appeared since.
@@ -174,15 +175,15 @@ QCoro::Task<> RepositoryModel::removeWorktree(Worktree worktree, bool deleteBran
                             *worktree.branch + QString::fromUtf8(": ") + errorDescription(error));
         }
     }
-    d->reviewState->editedRecord().forgetWorktree(worktree.path);
+    m_reviewState->editedRecord().forgetWorktree(worktree.path);
     dropWorktreeSessions(worktree.path);
     saveRecord();
     QCoro::Task<> listing = reloadWorktrees();
     co_await listing;
-    if (d->worktreeState->selectedPath() == worktree.path) {
-        QCoro::Task<> selecting = selectWorktree(d->worktreeState->worktrees().isEmpty()
-                                                     ? d->worktreeState->rootPath()
-                                                     : d->worktreeState->worktrees().first().path);
+    if (m_worktreeState->selectedPath() == worktree.path) {
+        QCoro::Task<> selecting = selectWorktree(m_worktreeState->worktrees().isEmpty()
+                                                     ? m_worktreeState->rootPath()
+                                                     : m_worktreeState->worktrees().first().path);
         co_await selecting;
     }
     clearOperation();

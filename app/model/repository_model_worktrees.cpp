@@ -1,39 +1,40 @@
-#include "app/model/repository_model_state.h"
+#include "app/model/repository_model.h"
 
 #include "app/model/history_state.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 
 namespace corvask {
 
 QCoro::Task<> RepositoryModel::selectWorktree(QString path) {
-    if (path == d->worktreeState->selectedPath()) co_return;
+    if (path == m_worktreeState->selectedPath()) co_return;
     // Everything of the last worktree goes before the first wait, so no view ever shows the new path
     // beside the old changes.
-    d->worktreeState->setSelectedPath(path);
-    d->reviewState->editedRecord().lastWorktree = path;
+    m_worktreeState->setSelectedPath(path);
+    m_reviewState->editedRecord().lastWorktree = path;
     saveRecord();
     assignRoundView(RoundView::all());
-    d->reviewState->setSelection({});
-    d->reviewState->setLastDiscard(std::nullopt);
-    d->worktreeState->setChanges({});
-    d->worktreeState->setGeneratedFiles({});
-    d->historyState->setCommits({});
+    m_reviewState->setSelection({});
+    m_reviewState->setLastDiscard(std::nullopt);
+    m_worktreeState->setChanges({});
+    m_worktreeState->setGeneratedFiles({});
+    m_historyState->setCommits({});
     m_presentation->setCollapsedFiles({});
-    d->worktreeState->setChangesAreCurrent(false);
-    d->reviewState->setDraftNote(std::nullopt);
+    m_worktreeState->setChangesAreCurrent(false);
+    m_reviewState->setDraftNote(std::nullopt);
     startWatching();
     QCoro::Task<> refreshing = refresh();
     co_await refreshing;
 }
 
 QCoro::Task<> RepositoryModel::openWorktree(QString path) {
-    if (!d->worktreeState->hasLoaded()) {
-        d->worktreeState->setPendingWorktree(path);
+    if (!m_worktreeState->hasLoaded()) {
+        m_worktreeState->setPendingWorktree(path);
         co_return;
     }
     const auto listed = [this](const QString& path) {
-        return std::any_of(d->worktreeState->worktrees().cbegin(), d->worktreeState->worktrees().cend(),
+        return std::any_of(m_worktreeState->worktrees().cbegin(), m_worktreeState->worktrees().cend(),
                            [&](const Worktree& worktree) { return worktree.path == path; });
     };
     if (!listed(path)) {

@@ -98,10 +98,6 @@ class RepositoryState : public QObject {
     WindowPresentation* presentation() const;
     ReviewStore& store() const;
 
-  protected:
-    struct State;
-    std::unique_ptr<State> d;
-
   private:
     friend class RepositoryModel;
     RepositoryState(const QUrl& root, QObject* parent);
@@ -112,6 +108,18 @@ class RepositoryState : public QObject {
     WindowPresentation* m_presentation = nullptr;
     OperationStatus* m_status = nullptr;
     std::optional<quint64> m_refreshLoop;
+    // The model's operations by subject, which the state hands to the views.
+    ReviewOperations* m_reviewOperations = nullptr;
+    BranchOperations* m_branchOperations = nullptr;
+    WorktreeOperations* m_worktreeOperations = nullptr;
+    HistoryOperations* m_historyOperations = nullptr;
+    BranchState* m_branchState = nullptr;
+    HistoryState* m_historyState = nullptr;
+    WorktreeState* m_worktreeState = nullptr;
+    ReviewState* m_reviewState = nullptr;
+    // Shared with a save running on the pool, which may outlive the model.
+    std::shared_ptr<ReviewStore> m_store;
+    std::unique_ptr<SessionAccess> m_sessions;
 };
 
 } // namespace corvask

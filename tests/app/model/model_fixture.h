@@ -3,7 +3,6 @@
 #include "app/model/operation_status.h"
 #include "app/model/repository_fixture.h"
 #include "app/model/repository_model.h"
-#include "app/model/repository_model_state.h"
 #include "app/sessions/store_session_access.h"
 
 #include <QTest>

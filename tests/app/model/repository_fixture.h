@@ -4,12 +4,12 @@
 #include "app/model/network_pool.h"
 #include "app/model/repository_state.h"
 #include "app/model/watcher_factory.h"
-#include "app/model/worktree_state.h"
 #include "app/sessions/store_session_access.h"
 #include "kit/git/file_changes.h"
 #include "kit/history/commit.h"
 #include "kit/history/log_scope.h"
 #include "kit/review/review_note.h"
+#include "support/model_reads.h"
 #include "support/temp_repo.h"
 #include "support/view_model.h"
 
@@ -83,17 +83,6 @@ inline Commit commitAt(const TempRepo& repo, const QString& revision) {
     return repo.repository().log(LogScope::ref(revision), std::nullopt, 1, 0).first();
 }
 
-// Counts the loads a model begins, by its isLoading turning true.
-class LoadCounter {
-  public:
-    explicit LoadCounter(RepositoryState& model) {
-        QObject::connect(&model.worktreeState(), &WorktreeState::isLoadingChanged, &model, [this, &model] {
-            if (model.worktreeState().isLoading()) ++count;
-        });
-    }
-    int count = 0;
-};
-
 // A model over the repository's real session store, as the program makes it, that gives only its state.
 inline ViewModel makeViewModel(const QString& root, RecordingWatchers& watchers) {
     return ViewModel(root, watchers.factory(), StoreSessionAccess::factory());
@@ -110,13 +99,6 @@ inline void settle(const RepositoryState& model) {
     gitPool().waitForDone();
     networkPool().waitForDone();
     QCoreApplication::processEvents();
-}
-
-// The model's changed file at the path; a test that asks for a missing one stops.
-inline FileChanges changedFile(const RepositoryState& model, const QString& path) {
-    for (const FileChanges& file : model.worktreeState().changes())
-        if (file.path() == path) return file;
-    qFatal("no changed file %s", qPrintable(path));
 }
 
 // A note on line 1 of the file, with the body and the status.

@@ -3,6 +3,7 @@
 #include "app/model/operation_status.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/platform/workspace.h"
 #include "kit/history/branch_ref.h"
 #include "kit/history/merge_preview.h"

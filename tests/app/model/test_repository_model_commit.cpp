@@ -3,6 +3,7 @@
 #include "app/model/operation_status.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/review_state_writer.h"

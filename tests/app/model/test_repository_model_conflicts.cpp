@@ -1,5 +1,6 @@
 #include "app/model/history_state.h"
 #include "app/model/operation_status.h"
+#include "app/model/worktree_state.h"
 #include "kit/history/conflict_choice.h"
 #include "kit/history/conflict_sides.h"
 #include "model_fixture.h"

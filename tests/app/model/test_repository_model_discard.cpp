@@ -1,5 +1,6 @@
 #include "app/model/operation_status.h"
 #include "app/model/review_state.h"
+#include "app/model/worktree_state.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/pool_gate.h"

@@ -2,6 +2,8 @@
 #include "app/model/history_model.h"
 #include "app/model/operation_status.h"
 #include "app/model/review_state.h"
+#include "app/model/worktree_state.h"
+#include "kit/review/review_store.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/pool_gate.h"

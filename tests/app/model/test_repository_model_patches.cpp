@@ -3,6 +3,7 @@
 #include "app/model/operation_status.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "kit/history/commit.h"
 #include "kit/history/log_scope.h"
 #include "model_fixture.h"

@@ -1,3 +1,4 @@
+#include "app/model/worktree_state.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 

@@ -1,5 +1,6 @@
 #include "app/model/operation_status.h"
 #include "app/model/review_state.h"
+#include "kit/review/review_store.h"
 #include "model_fixture.h"
 #include "scripted_sessions.h"
 #include "support/isolation.h"

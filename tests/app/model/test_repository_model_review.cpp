@@ -1,4 +1,5 @@
 #include "app/model/window_presentation.h"
+#include "kit/review/review_store.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"

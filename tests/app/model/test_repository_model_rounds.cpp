@@ -1,4 +1,5 @@
 #include "app/model/operation_status.h"
+#include "kit/review/review_store.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/preference_waits.h"
@@ -7,6 +8,7 @@
 #include "app/model/git_pool.h"
 #include "app/model/preferences.h"
 #include "app/model/review_state.h"
+#include "app/model/worktree_state.h"
 #include "kit/review/review_record.h"
 
 #include <QDir>

@@ -2,6 +2,7 @@
 #include "app/model/operation_status.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "kit/history/stash.h"
 #include "model_fixture.h"
 #include "support/isolation.h"

@@ -1,5 +1,6 @@
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "kit/history/commit.h"
 #include "kit/history/rebase_preview.h"
 #include "model_fixture.h"

@@ -1,4 +1,5 @@
 #include "app/model/review_state.h"
+#include "app/model/worktree_state.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/review_state_writer.h"

@@ -1,6 +1,7 @@
 #include "app/model/branch_state.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "kit/review/review_store.h"
 #include "model_fixture.h"
 #include "support/history_state_writer.h"
 #include "support/isolation.h"

@@ -1,4 +1,5 @@
 #include "app/model/repository_fixture.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/session_closing.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/shell_fakes.h"

@@ -1,6 +1,7 @@
 #include "app/model/repository_fixture.h"
 #include "app/model/review_state.h"
 #include "app/model/worktree_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/platform/appearance.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/launcher.h"

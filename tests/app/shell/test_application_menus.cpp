@@ -7,6 +7,7 @@
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/clone_request.h"

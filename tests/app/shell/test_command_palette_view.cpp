@@ -5,6 +5,7 @@
 #include "app/model/preferences.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/platform/file_manager.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/command_palette_view.h"

@@ -7,6 +7,7 @@
 #include "app/model/preferences.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/command_registry.h"

@@ -1,5 +1,6 @@
 #include "app/model/front_repository.h"
 #include "app/model/model_fixture.h"
+#include "app/model/worktree_state.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/command_palette_view.h"
 #include "app/shell/command_registry.h"

@@ -4,6 +4,7 @@
 #include "app/model/window_opener.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/session_registry.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/store_session_access.h"

@@ -3,6 +3,7 @@
 #include "app/model/review_state.h"
 #include "app/model/scripted_sessions.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/permission_bar.h"
 #include "app/ui/tokens.h"

@@ -4,6 +4,7 @@
 #include "app/model/review_state.h"
 #include "app/model/scripted_sessions.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/shell/repository_toolbar.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/window_state.h"

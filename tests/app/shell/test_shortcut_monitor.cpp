@@ -2,6 +2,7 @@
 #include "app/model/repository_fixture.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/launch_settings_view.h"

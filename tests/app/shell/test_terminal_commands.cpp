@@ -1,6 +1,7 @@
 #include "app/model/front_repository.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_fixture.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_host.h"

@@ -3,6 +3,7 @@
 #include "app/model/recent_repositories.h"
 #include "app/model/repository_registry.h"
 #include "app/model/window_opener.h"
+#include "app/model/worktree_state.h"
 #include "app/platform/single_instance.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/store_session_access.h"

@@ -1,5 +1,6 @@
 #include "app/model/history_model.h"
 #include "app/model/repository_fixture.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/tokens.h"
 #include "app/views/branches/branch_list.h"
 #include "support/accessible_rows.h"

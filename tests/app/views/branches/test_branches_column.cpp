@@ -1,5 +1,6 @@
 #include "app/model/history_model.h"
 #include "app/model/repository_fixture.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/tokens.h"

@@ -1,6 +1,7 @@
 #include "app/model/history_model.h"
 #include "app/model/repository_fixture.h"
 #include "app/model/review_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/views/common/agent_label.h"
 #include "app/views/history/blame_list.h"
 #include "app/views/history/file_commit_changes.h"

@@ -2,6 +2,7 @@
 #include "app/model/repository_fixture.h"
 #include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/caption_label.h"
 #include "app/ui/spinner.h"
 #include "app/ui/tokens.h"

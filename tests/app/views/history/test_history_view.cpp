@@ -3,6 +3,7 @@
 #include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_fixture.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/tokens.h"
 #include "app/views/branches/branches_column.h"

@@ -1,5 +1,6 @@
 #include "app/model/history_model.h"
 #include "app/model/repository_fixture.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/tokens.h"
 #include "app/views/commit/commit_diff_view.h"
 #include "app/views/history/stash_detail.h"

@@ -10,6 +10,7 @@
 #include "support/widgets_test_main.h"
 
 #include "app/model/repository_fixture.h"
+#include "app/model/worktree_state.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,6 +4,7 @@
 #include "support/widgets_test_main.h"
 
 #include "app/model/repository_fixture.h"
+#include "app/model/worktree_state.h"
 
 using namespace corvask;
 using namespace corvask::testing;

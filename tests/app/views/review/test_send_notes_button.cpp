@@ -13,6 +13,7 @@
 #include "support/session_helpers.h"
 
 #include "app/model/repository_fixture.h"
+#include "app/model/worktree_state.h"
 
 #include <QMenu>
 #include <QToolButton>

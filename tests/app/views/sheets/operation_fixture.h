@@ -4,6 +4,7 @@
 #include "app/model/repository_events.h"
 #include "app/model/repository_fixture.h"
 #include "app/model/scripted_sessions.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/tokens.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/operation_sheet.h"

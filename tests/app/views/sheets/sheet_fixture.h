@@ -3,6 +3,7 @@
 #include "app/model/history_model.h"
 #include "app/model/operation_status.h"
 #include "app/model/repository_fixture.h"
+#include "app/model/worktree_state.h"
 #include "app/ui/tokens.h"
 #include "app/views/sheets/branch_sheet_presenter.h"
 #include "app/views/sheets/branch_sheet_view.h"

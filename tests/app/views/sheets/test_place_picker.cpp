@@ -1,5 +1,6 @@
 #include "app/model/repository_fixture.h"
 #include "app/model/worktree_operations.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/place_picker.h"

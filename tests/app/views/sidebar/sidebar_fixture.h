@@ -3,6 +3,7 @@
 #include "app/model/repository_fixture.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
+#include "app/model/worktree_state.h"
 #include "support/review_state_writer.h"
 
 #include "app/views/sidebar/sidebar.h"
