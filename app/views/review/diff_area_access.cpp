@@ -45,7 +45,9 @@ PaintedRows::Row DiffArea::row(int index) const {
         const FileChanges& file = model.worktreeState().changes()[shown.file];
         row.role = QAccessible::Heading;
         row.focusable = true;
-        row.name = QStringList{StatusBadge::word(file), file.path(), FileRow(model, file).summary()}.join(
+        // The summary needs no note count, which would look through every note of the record for each
+        // header a screen reader asks after.
+        row.name = QStringList{StatusBadge::word(file), file.path(), FileRow(model, file, 0).summary()}.join(
             QStringLiteral(", "));
         if (model.reviewState().isViewed(file)) row.name += QStringLiteral(", viewed");
         row.expanded = !model.presentation()->collapsedFiles().contains(file.path());
