@@ -50,13 +50,13 @@ struct Worktree;
 enum class DiffPart : quint8;
 enum class DiffScope;
 
-// What the windows of a repository read of its one model, and the signals they follow: its
-// worktrees and the one shown, the snapshot of that worktree, the review record and the review
-// surface, the texts of user operations. A setter tells observers (the property's change signal)
-// only when the value changes, except where its declaration says so. Main thread only.
+// What the windows of a repository read of its one model: its subjects (the worktrees, the branches,
+// the history's stand, the review, the operation status, the presentation), each in a header of its
+// own with its fields and change signals, and the operations the model runs on them, by subject. The
+// state itself tells nothing: a view follows the subjects it reads, and includes only those. Main
+// thread only.
 //
-// Only RepositoryModel is one; the operations it runs are reached through the subject accessors,
-// each declared in a header of its own, so a view includes what it uses.
+// Only RepositoryModel is one.
 class RepositoryState : public QObject {
     Q_OBJECT
 
