@@ -305,6 +305,7 @@ void SidebarList::scrollToFile(const QString& path) {
 void SidebarList::resizeEvent(QResizeEvent* event) {
     PaintedListView::resizeEvent(event);
     placeFilter();
+    placeSendNotes();
 }
 
 void SidebarList::placeSendNotes() {

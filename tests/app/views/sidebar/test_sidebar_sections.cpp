@@ -6,6 +6,7 @@
 #include "app/model/review_state.h"
 #include "app/model/round_view.h"
 #include "app/ui/tokens.h"
+#include "app/views/common/send_notes_button.h"
 #include "app/views/sidebar/commit_box.h"
 #include "kit/git/diff_scope.h"
 #include "kit/review/note_groups.h"
@@ -110,6 +111,28 @@ class SidebarSectionsTest : public QObject {
         QVERIFY(!f.sidebar->list()->header(QStringLiteral("Outdated")));
         f.model->reviewOperations().setRoundView(RoundView::all());
         settle(*f.model);
+    }
+
+    // The button over the open notes spans its row at any width the column takes after the list
+    // was built, as when the review opens beside a column still growing.
+    void theSendButtonFollowsTheColumnsWidth() {
+        SidebarFixture f;
+        f.repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        f.repo.write(QStringLiteral("a.txt"), "b\n");
+        f.start();
+        f.addNote(QStringLiteral("a.txt"), QStringLiteral("On a"));
+        SidebarList* list = f.sidebar->list();
+        QTRY_VERIFY(list->viewport()->findChild<SendNotesButton*>());
+        const auto* send = list->viewport()->findChild<SendNotesButton*>();
+        QTRY_VERIFY(send->isVisible());
+        for (const int width : {220, 460}) {
+            f.sidebar->resize(width, f.sidebar->height());
+            const auto row = std::find_if(list->items().cbegin(), list->items().cend(), [](const auto& item) {
+                return item.kind == SidebarList::Kind::sendNotes;
+            });
+            QVERIFY(row != list->items().cend());
+            QTRY_COMPARE(send->width(), int(list->itemRect(*row).width()) - 12);
+        }
     }
 
     void deletesOutdatedNotesOnlyWhenConfirmed_data() {
