@@ -4,7 +4,6 @@
 #include "bench/repo_generator.h"
 
 #include "app/model/history_model.h"
-#include "app/model/repository_state.h"
 #include "app/sessions/store_session_access.h"
 #include "app/views/branches/branch_list.h"
 #include "kit/git/repository.h"
@@ -37,7 +36,7 @@ void branchesColumn(const Context& context) {
     testing::ViewModel owner(repo, {}, StoreSessionAccess::factory());
     RepositoryState& model = *owner;
     QCoro::waitFor(owner.start());
-    HistoryModel& history = *model.history();
+    HistoryModel& history = *HistoryModel::of(model);
     QCoro::waitFor(history.load(Repository(repo), repo, std::nullopt));
 
     BranchList list(model, history);

@@ -1,6 +1,6 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
-#include "app/model/worktree_state.h"
+#include "app/model/changes_state.h"
 #include "bench/bench.h"
 #include "bench/heartbeat.h"
 #include "bench/repo_generator.h"
@@ -66,7 +66,7 @@ void openOnce(const QString& repo) {
     QElapsedTimer clock;
     clock.start();
     RepositoryModel* model = nullptr;
-    while (!model || !(model->worktreeState().hasLoaded() && !model->worktreeState().isLoading())) {
+    while (!model || !(ChangesState::of(*model).hasLoaded() && !ChangesState::of(*model).isLoading())) {
         if (clock.elapsed() > hangLimitMs) qFatal("changes-window: the load never ended");
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (!model && asked && !app.repositoryWindows().isEmpty())
@@ -82,7 +82,7 @@ void openOnce(const QString& repo) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double stall = heartbeat.stopMs();
     std::printf("painted=%.3f stall=%.3f ran=%.3f listed=%lld\n", painted, stall, heartbeat.longestRanMs(),
-                qint64(model->worktreeState().changes().size()));
+                qint64(ChangesState::of(*model).changes().size()));
     std::fflush(stdout);
 }
 

@@ -6,7 +6,6 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
-#include "app/model/repository_state.h"
 #include "app/sessions/store_session_access.h"
 #include "app/views/commit/commit_detail.h"
 #include "app/views/commit/commit_diff_view.h"
@@ -119,7 +118,7 @@ void commitDetail(const Context& context) {
 
     testing::ViewModel owner(repo, noWatcher(), StoreSessionAccess::factory());
     RepositoryState& model = *owner;
-    HistoryModel& history = *model.history();
+    HistoryModel& history = *HistoryModel::of(model);
     QCoro::waitFor(history.load(Repository(repo), repo, std::nullopt));
     CommitDetail pane(&model);
     pane.resize(viewport);
@@ -169,7 +168,7 @@ void commitDetailOfAMerge(const Context& context) {
     const QString repo = generatedMergeHistory(context, MergeHistoryShape::busyProject(context));
     testing::ViewModel owner(repo, noWatcher(), StoreSessionAccess::factory());
     RepositoryState& model = *owner;
-    HistoryModel& history = *model.history();
+    HistoryModel& history = *HistoryModel::of(model);
     QCoro::waitFor(history.load(Repository(repo), repo, std::nullopt));
     CommitDetail pane(&model);
     pane.resize(viewport);

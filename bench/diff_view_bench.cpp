@@ -1,10 +1,11 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
+#include "app/model/changes_state.h"
 #include "app/model/window_presentation.h"
 #include "bench/bench.h"
+#include "support/changes_state_writer.h"
 #include "tests/support/worktree_state_writer.h"
 
-#include "app/model/repository_state.h"
 #include "app/sessions/store_session_access.h"
 #include "app/views/review/diff_area.h"
 #include "kit/git/file_changes.h"
@@ -98,14 +99,14 @@ struct Views {
     RepositoryState& model = *owner;
 
     std::unique_ptr<DiffArea> area(const QList<FileChanges>& changes) {
-        WorktreeStateWriter::setChanges(model.worktreeState(), {});
+        ChangesStateWriter::setChanges(ChangesState::of(model), {});
         auto area = std::make_unique<DiffArea>(&model);
         area->setCollapseLines(1500);
         area->setWrapLines(true);
         for (const FileChanges& file : changes)
             area->expand(file.path());
         area->resize(viewport);
-        WorktreeStateWriter::setChanges(model.worktreeState(), changes);
+        ChangesStateWriter::setChanges(ChangesState::of(model), changes);
         return area;
     }
 };
@@ -205,7 +206,7 @@ void diffJump(const Context& context) {
         area->grab();
         QElapsedTimer timer;
         timer.start();
-        views.model.presentation()->setScrollTarget(last);
+        WindowPresentation::of(views.model)->setScrollTarget(last);
         area->viewport()->grab();
         ours.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (area->verticalScrollBar()->value() != area->verticalScrollBar()->maximum())

@@ -1,10 +1,12 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
+#include "app/model/changes_state.h"
+#include "app/model/review_state.h"
 #include "app/model/worktree_state.h"
 #include "bench/bench.h"
+#include "support/changes_state_writer.h"
 #include "tests/support/worktree_state_writer.h"
 
-#include "app/model/repository_state.h"
 #include "app/sessions/store_session_access.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/note_card.h"
@@ -66,10 +68,10 @@ void diffViewNotes(const Context& context) {
     RepositoryState& model = *owner;
     ReviewRecord record;
     for (int number = every; number <= lines; number += every)
-        record.notes.append(ReviewNote::make(model.worktreeState().selectedPath(), path,
+        record.notes.append(ReviewNote::make(WorktreeState::of(model).selectedPath(), path,
                                              ReviewNote::Side::new_, number, sourceLine(number), QString(),
                                              noteBody(number)));
-    ReviewStateWriter::setRecord(model.reviewState(), record);
+    ReviewStateWriter::setRecord(ReviewState::of(model), record);
 
     // The peer shows the same lines with each note's text under its line.
     QStringList shown{path};
@@ -85,12 +87,12 @@ void diffViewNotes(const Context& context) {
     const QString text = shown.join(QLatin1Char('\n'));
 
     auto area = [&] {
-        WorktreeStateWriter::setChanges(model.worktreeState(), {});
+        ChangesStateWriter::setChanges(ChangesState::of(model), {});
         auto view = std::make_unique<DiffArea>(&model);
         view->setWrapLines(true);
         view->expand(path);
         view->resize(viewport);
-        WorktreeStateWriter::setChanges(model.worktreeState(), changes);
+        ChangesStateWriter::setChanges(ChangesState::of(model), changes);
         view->grab();
         // A run that placed no cards would time the diff alone.
         if (view->viewport()->findChildren<NoteCard*>().isEmpty()) qFatal("no note cards were placed");

@@ -1,8 +1,8 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
+#include "app/model/changes_state.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "bench/bench.h"
 #include "bench/heartbeat.h"
 #include "bench/merge_history.h"
@@ -90,14 +90,14 @@ void bigDiffRepository(const QString& repo, int lines) {
 
 RepositoryWindow* openWindow(CorvaskApp& app, const QString& repo, bool reviewing) {
     RepositoryModel* model = RepositoryRegistry::shared().model(repo);
-    model->reviewState().setIsReviewing(reviewing);
+    ReviewState::of(*model).setIsReviewing(reviewing);
     auto* window = new RepositoryWindow(repo, model, &app);
     window->show();
     return window;
 }
 
 bool loaded(const RepositoryModel& model) {
-    return model.worktreeState().hasLoaded() && !model.worktreeState().isLoading();
+    return ChangesState::of(model).hasLoaded() && !ChangesState::of(model).isLoading();
 }
 
 void pressKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -205,15 +205,16 @@ void guiStall(const Context& context) {
     RepositoryWindow* historyWindow = nullptr;
     step(QStringLiteral("open a merge-heavy history"), [&] {
         historyWindow = openWindow(app, worktree, true);
-        historyWindow->model()->presentation()->setShowsHistory(true);
+        WindowPresentation::of(*historyWindow->model())->setShowsHistory(true);
         runUntil([&] {
-            return loaded(*historyWindow->model()) && !historyWindow->model()->history()->isLoading() &&
-                   !historyWindow->model()->history()->commits().isEmpty();
+            return loaded(*historyWindow->model()) &&
+                   !HistoryModel::of(*historyWindow->model())->isLoading() &&
+                   !HistoryModel::of(*historyWindow->model())->commits().isEmpty();
         });
     });
     // End in the log reads on to the history's last commit, page by page.
     step(QStringLiteral("End to the last commit of the history"), [&] {
-        HistoryModel& history = *historyWindow->model()->history();
+        HistoryModel& history = *HistoryModel::of(*historyWindow->model());
         auto* log = historyWindow->findChild<CommitList*>();
         if (!log) qFatal("gui-stall: the history shows no log");
         log->setFocus();

@@ -64,15 +64,15 @@ class PrivateHome {
 // The log column as the window shows it, at a window's height.
 struct ShownLog {
     explicit ShownLog(const QString& repo)
-        : model(QUrl::fromLocalFile(repo), WatcherFactory{}), column(model, *model.history()) {
+        : model(QUrl::fromLocalFile(repo), WatcherFactory{}), column(model, *HistoryModel::of(model)) {
         column.resize(440, 900);
         column.show();
     }
     void paint() { column.list()->viewport()->repaint(); }
     // As the History button shows it: until its first page is painted.
     void showHistory() {
-        HistoryModel& history = *model.history();
-        model.presentation()->showHistory();
+        HistoryModel& history = *HistoryModel::of(model);
+        WindowPresentation::of(model)->showHistory();
         while (history.commits().size() < HistoryModel::pageSize || history.isLoading())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         paint();
@@ -125,7 +125,7 @@ void historyFirstPage(const Context& context) {
             QList<double> git;
             qsizetype painted = 0;
             for (const std::unique_ptr<ShownLog>& shown : fresh) {
-                HistoryModel& history = *shown->model.history();
+                HistoryModel& history = *HistoryModel::of(shown->model);
                 QElapsedTimer timer;
                 timer.start();
                 QCoro::Task<> loading = history.load(repository, repo, base);
@@ -182,7 +182,7 @@ void historyPageNext(const Context& context) {
     double slowest = 0;
     for (int round = 0; round < 2; ++round) {
         ShownLog shown(repo);
-        HistoryModel& history = *shown.model.history();
+        HistoryModel& history = *HistoryModel::of(shown.model);
         QCoro::waitFor(history.load(repository, repo, std::nullopt));
         for (int page = 0; page < pages && history.hasMore(); ++page) {
             QThread::msleep(40);
@@ -271,7 +271,7 @@ void fileHistory(const Context& context) {
             QList<double> ours, git, oursFirst, gitFirst, late;
             for (int run = 0; run < context.size(size.isEmpty() ? 5 : 3, 2); ++run) {
                 ShownLog shown(repo);
-                HistoryModel& history = *shown.model.history();
+                HistoryModel& history = *HistoryModel::of(shown.model);
                 shown.showHistory();
                 QElapsedTimer timer;
                 timer.start();
@@ -315,13 +315,13 @@ void fileHistory(const Context& context) {
 // reads the rest of git's log beside the branch facts, until no git is left.
 void fromTheKeystroke(const QString& repo, double gitPeak) {
     RepositoryModel model(QUrl::fromLocalFile(repo), WatcherFactory{});
-    HistoryLog column(model, *model.history());
+    HistoryLog column(model, *HistoryModel::of(model));
     column.resize(440, 900);
     column.show();
     QCoro::Task<> starting = model.start();
     const double programBefore = ProcessMemory::now().programMB;
-    model.presentation()->toggleHistory(); // as Ctrl+Alt+H does
-    HistoryModel& history = *model.history();
+    WindowPresentation::of(model)->toggleHistory(); // as Ctrl+Alt+H does
+    HistoryModel& history = *HistoryModel::of(model);
     ProcessMemory loadingPeak;
     ProcessMemory afterPeak;
     QElapsedTimer clock;
@@ -354,7 +354,7 @@ void fromTheKeystroke(const QString& repo, double gitPeak) {
             std::printf("history-memory (from the keystroke): at the peak %s the page, %s\n", when,
                         qPrintable(child));
     std::fflush(stdout);
-    model.presentation()->toggleHistory();
+    WindowPresentation::of(model)->toggleHistory();
     runUntil([] { return true; }, 200);
     gitPool().waitForDone();
 }
@@ -377,7 +377,7 @@ void historyMemory(const Context& context) {
     fromTheKeystroke(repo, gitPeak);
 
     ShownLog shown(repo);
-    HistoryModel& history = *shown.model.history();
+    HistoryModel& history = *HistoryModel::of(shown.model);
     shown.showHistory();
     // The user looks at the page: whatever the history still reads goes on meanwhile, or waits.
     QElapsedTimer idle;
@@ -465,7 +465,7 @@ void historyScroll(const Context& context) {
     const PrivateHome home;
     const Repository repository(repo);
     ShownLog shown(repo);
-    HistoryModel& history = *shown.model.history();
+    HistoryModel& history = *HistoryModel::of(shown.model);
     QCoro::waitFor(history.load(repository, repo, std::nullopt));
     // Every commit of every lane, with its graph: a reload reads as many as are loaded.
     QCoro::waitFor(history.setScope(HistoryModel::Scope::all()));

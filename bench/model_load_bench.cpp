@@ -1,4 +1,4 @@
-#include "app/model/worktree_state.h"
+#include "app/model/changes_state.h"
 #include "bench/bench.h"
 #include "bench/repo_generator.h"
 
@@ -130,13 +130,14 @@ void modelLoad(const Context& context) {
     RepositoryModel model(QUrl::fromLocalFile(repo), {}, StoreSessionAccess::factory());
     QCoro::waitFor(model.start());
     QStringList changedPaths;
-    for (const FileChanges& file : model.worktreeState().changes())
+    for (const FileChanges& file : ChangesState::of(model).changes())
         changedPaths << file.path();
-    if (changedPaths.size() != changed || !model.branchState().tracking().upstream ||
-        model.branchState().stashCount() != 1)
+    if (changedPaths.size() != changed || !BranchState::of(model).tracking().upstream ||
+        BranchState::of(model).stashCount() != 1)
         std::fprintf(stderr, "model-load: %lld changed files, upstream %s, %lld stashes\n",
-                     qint64(changedPaths.size()), model.branchState().tracking().upstream ? "set" : "missing",
-                     model.branchState().stashCount());
+                     qint64(changedPaths.size()),
+                     BranchState::of(model).tracking().upstream ? "set" : "missing",
+                     BranchState::of(model).stashCount());
 
     const Git git(repo);
     rawLoad(git, changedPaths);

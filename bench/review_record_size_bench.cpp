@@ -1,13 +1,12 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
+#include "app/model/changes_state.h"
 #include "app/model/review_state.h"
-#include "app/model/worktree_state.h"
 #include "bench/bench.h"
 #include "bench/heartbeat.h"
 
 #include "app/model/draft_note.h"
 #include "app/model/repository_registry.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/repository_window.h"
@@ -88,11 +87,12 @@ void measure(CorvaskApp& app, const QString& shape, int notes, int bodyLength) {
     heartbeat.start();
     clock.start();
     testing::RegisteredModel model = RepositoryRegistry::shared().model(repo);
-    model->reviewState().setIsReviewing(true);
+    ReviewState::of(*model).setIsReviewing(true);
     auto* window = new RepositoryWindow(repo, model, &app);
     window->resize(1400, 900);
     window->show();
-    runUntil([&] { return model->worktreeState().hasLoaded() && !model->worktreeState().isLoading(); }, 1000);
+    runUntil([&] { return ChangesState::of(*model).hasLoaded() && !ChangesState::of(*model).isLoading(); },
+             1000);
     const double opened = double(clock.nsecsElapsed()) / 1e6;
     report(name + QStringLiteral("open, longest stall)"), heartbeat.stopMs(), stallBudgetMs, 1,
            QStringLiteral("budget"));
@@ -102,11 +102,11 @@ void measure(CorvaskApp& app, const QString& shape, int notes, int bodyLength) {
 
     heartbeat.start();
     clock.start();
-    model->reviewState().setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
-                                                QStringLiteral("new line 0"), QString(),
-                                                QStringLiteral("One more note.")});
-    model->reviewOperations().saveDraftNote();
-    runUntil([&] { return !model->reviewState().isSavingRecord(); }, 300);
+    ReviewState::of(*model).setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
+                                                   QStringLiteral("new line 0"), QString(),
+                                                   QStringLiteral("One more note.")});
+    ReviewOperations::of(*model).saveDraftNote();
+    runUntil([&] { return !ReviewState::of(*model).isSavingRecord(); }, 300);
     const double saved = double(clock.nsecsElapsed()) / 1e6;
     report(name + QStringLiteral("add a note, longest stall)"), heartbeat.stopMs(), stallBudgetMs, 1,
            QStringLiteral("budget"));

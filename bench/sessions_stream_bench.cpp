@@ -1,5 +1,6 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
+#include "app/model/changes_state.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
@@ -128,8 +129,9 @@ class StreamWindow {
             [&] {
                 if (!model && asked && !app.repositoryWindows().isEmpty())
                     model = RepositoryRegistry::shared().model(repo);
-                return model && model->worktreeState().hasLoaded() && !model->worktreeState().isLoading() &&
-                       !model->worktreeState().selectedPath().isEmpty();
+                return model && ChangesState::of(*model).hasLoaded() &&
+                       !ChangesState::of(*model).isLoading() &&
+                       !WorktreeState::of(*model).selectedPath().isEmpty();
             },
             "the window's first load");
         window = app.repositoryWindows().first();
@@ -141,7 +143,7 @@ class StreamWindow {
     // each shown at its prompt with the command typed, not yet entered.
     std::vector<std::unique_ptr<WatchedSession>> openTyped(int count, const QByteArray& command) {
         SessionStore& store = SessionStore::of(*model);
-        const QString worktree = model->worktreeState().selectedPath();
+        const QString worktree = WorktreeState::of(*model).selectedPath();
         std::vector<std::unique_ptr<WatchedSession>> opened;
         for (int i = 0; i < count; ++i) {
             auto session =

@@ -1,12 +1,12 @@
 #ifdef CORVASK_BENCH_WIDGETS
 
 #include "app/model/operation_status.h"
+#include "app/model/repository_state.h"
 #include "app/model/window_presentation.h"
 #include "bench/bench.h"
 #include "bench/merge_history.h"
 
 #include "app/model/history_model.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/sessions/store_session_access.h"
 #include "app/views/branches/branches_column.h"
@@ -50,7 +50,7 @@ void sheetClose(const Context& context) {
     testing::ViewModel owner(repo, {}, StoreSessionAccess::factory());
     RepositoryState& model = *owner;
     QCoro::waitFor(owner.start());
-    HistoryModel& history = *model.history();
+    HistoryModel& history = *HistoryModel::of(model);
     QWidget window;
     window.resize(1440, 900);
     auto* branches = new BranchesColumn(model, history, &window);
@@ -58,7 +58,7 @@ void sheetClose(const Context& context) {
     auto* log = new HistoryLog(model, history, &window);
     log->setGeometry(240, 0, 440, 900);
     window.show();
-    model.presentation()->showHistory();
+    WindowPresentation::of(model)->showHistory();
     waitUntil([&] { return !model.refreshLoop() && !history.isLoading() && !history.commits().isEmpty(); });
     auto* sheets = new BranchSheetPresenter(model, history, &window);
 
@@ -77,7 +77,7 @@ void sheetClose(const Context& context) {
         sheet->createButton()->click();
         waitUntil([&] { return !sheets->shown(); });
         gone.append(double(timer.nsecsElapsed()) / 1e6);
-        waitUntil([&] { return !model.status().operation() && !model.refreshLoop(); });
+        waitUntil([&] { return !OperationStatus::of(model).operation() && !model.refreshLoop(); });
         ended.append(double(timer.nsecsElapsed()) / 1e6);
         waitUntil([&] { return !history.isLoading(); });
 

@@ -1,9 +1,10 @@
+#include "app/model/changes_state.h"
 #include "bench/bench.h"
+#include "support/changes_state_writer.h"
 #include "tests/support/worktree_state_writer.h"
 
 #ifdef CORVASK_BENCH_WIDGETS
 
-#include "app/model/repository_state.h"
 #include "app/sessions/store_session_access.h"
 #include "app/views/sidebar/sidebar.h"
 #include "app/views/sidebar/sidebar_list.h"
@@ -52,7 +53,7 @@ void sidebarFilter(const Context& context) {
     QList<FileChanges> changes;
     for (const QString& path : paths)
         changes.append(changed(path));
-    WorktreeStateWriter::setChanges(model.worktreeState(), changes);
+    ChangesStateWriter::setChanges(ChangesState::of(model), changes);
 
     const QSize size(290, 700);
     Sidebar sidebar(&model);

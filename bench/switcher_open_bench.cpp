@@ -4,7 +4,6 @@
 
 #include "app/model/recent_repositories.h"
 #include "app/model/repository_registry.h"
-#include "app/model/repository_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/store_session_access.h"
 #include "app/sessions/terminal_session.h"

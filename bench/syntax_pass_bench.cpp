@@ -1,9 +1,8 @@
 #include "bench/bench.h"
 
+#include "app/model/changes_state.h"
 #include "app/model/part_key.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_state.h"
-#include "app/model/worktree_state.h"
 #include "app/sessions/store_session_access.h"
 #include "kit/git/diff_syntax.h"
 #include "kit/git/file_syntax.h"
@@ -93,16 +92,15 @@ void syntaxPass(const Context& context) {
         RepositoryState& model = *owner;
         QElapsedTimer timer;
         double ms = -1;
-        QObject::connect(&model.worktreeState(), &WorktreeState::changesChanged, &model,
-                         [&] { timer.start(); });
-        QObject::connect(&model.reviewState(), &ReviewState::syntaxChanged, &model,
+        QObject::connect(&ChangesState::of(model), &ChangesState::changesChanged, [&] { timer.start(); });
+        QObject::connect(&ReviewState::of(model), &ReviewState::syntaxChanged,
                          [&] { ms = timer.nsecsElapsed() / 1e6; });
         QCoro::waitFor(owner.start());
         while (ms < 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (model.reviewState().syntax().size() != files)
+        if (ReviewState::of(model).syntax().size() != files)
             std::fprintf(stderr, "syntax-pass: %lld parts highlighted of %d\n",
-                         qint64(model.reviewState().syntax().size()), files);
+                         qint64(ReviewState::of(model).syntax().size()), files);
         return ms;
     };
     const Repository repository(repo);

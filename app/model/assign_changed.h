@@ -16,4 +16,11 @@ bool assignChanged(Owner* owner, T& field, U&& value, void (std::type_identity_t
     return true;
 }
 
+// Stores the value when it differs from the stored one, telling no one, and says whether it did.
+template <typename T> bool assignQuietly(T& field, T&& value) {
+    if (field == value) return false;
+    field = std::move(value);
+    return true;
+}
+
 } // namespace corvask

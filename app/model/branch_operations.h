@@ -11,6 +11,7 @@
 
 namespace corvask {
 
+class RepositoryState;
 class FileChanges;
 struct BranchRef;
 struct MergePreview;
@@ -21,6 +22,10 @@ enum class MergeStyle;
 // upstream. RepositoryModel implements it; views reach it through BranchState::operations().
 class BranchOperations {
   public:
+    // The repository's, from the state a view holds.
+    static BranchOperations& of(RepositoryState& state);
+    static const BranchOperations& of(const RepositoryState& state);
+
     virtual ~BranchOperations() = default;
 
     // --- stash ---

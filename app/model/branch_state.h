@@ -10,6 +10,7 @@
 
 namespace corvask {
 
+class RepositoryState;
 class BranchOperations;
 class WorktreeState;
 struct Worktree;
@@ -21,6 +22,9 @@ class BranchState : public QObject {
     Q_OBJECT
 
   public:
+    // The repository's, from the state a view holds.
+    static BranchState& of(const RepositoryState& state);
+
     // What the branches, tags, remotes and stash can be asked to do, and syncing.
     BranchOperations& operations() const { return *m_operations; }
 

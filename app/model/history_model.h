@@ -29,6 +29,7 @@
 
 namespace corvask {
 
+class RepositoryState;
 class LogWalk;
 
 // The history pane's model, one per repository model: the log of a scope or a search with its graph,
@@ -40,6 +41,9 @@ class HistoryModel : public QObject {
     Q_OBJECT
 
   public:
+    // The repository's, from the state a view holds.
+    static HistoryModel* of(const RepositoryState& state);
+
     using Scope = HistoryScope;
     enum class SearchTarget : quint8 { commits, code };
     using FileTab = HistoryFileTab;

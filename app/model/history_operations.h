@@ -12,6 +12,7 @@
 
 namespace corvask {
 
+class RepositoryState;
 class CommitSelection;
 class FileChooser;
 struct CommitOperationPreview;
@@ -21,9 +22,13 @@ struct RebaseStep;
 
 // What the history can do to a repository: cherry-pick and revert, checking out, bisecting, resetting
 // and rebasing, submodules and patch files. RepositoryModel implements it; views reach it through
-// RepositoryState::historyOperations().
+// HistoryOperations::of(state).
 class HistoryOperations {
   public:
+    // The repository's, from the state a view holds.
+    static HistoryOperations& of(RepositoryState& state);
+    static const HistoryOperations& of(const RepositoryState& state);
+
     virtual ~HistoryOperations() = default;
 
     // --- cherry-pick and revert ---

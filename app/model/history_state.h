@@ -15,6 +15,7 @@
 
 namespace corvask {
 
+class RepositoryState;
 class HistoryOperations;
 
 // Where the selected worktree's history stands, as the last load read it: the commits the review
@@ -25,6 +26,9 @@ class HistoryState : public QObject {
     Q_OBJECT
 
   public:
+    // The repository's, from the state a view holds.
+    static HistoryState& of(const RepositoryState& state);
+
     // What the model can do to the history.
     HistoryOperations& operations() const { return *m_operations; }
 

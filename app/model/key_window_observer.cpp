@@ -53,7 +53,7 @@ KeyWindowObserver::KeyWindowObserver(QWidget* window, RepositoryModel* model)
     Q_UNUSED(following);
     observed().insert(window, model);
     window->installEventFilter(this);
-    model->presentation()->setWindow(window);
+    WindowPresentation::of(*model)->setWindow(window);
     if (window->isActiveWindow()) FrontRepository::shared().setModel(model);
 }
 

@@ -6,6 +6,7 @@
 
 namespace corvask {
 
+class RepositoryState;
 // What the repository's model says of the operations it runs: the label of the one running, the
 // error of the last that failed, and the notice of what one did. Only the model writes it; the user
 // may only dismiss the error and the notice. A setter tells observers only when the value changes.
@@ -14,6 +15,9 @@ class OperationStatus : public QObject {
     Q_OBJECT
 
   public:
+    // The repository's, from the state a view holds.
+    static OperationStatus& of(const RepositoryState& state);
+
     const std::optional<QString>& operation() const { return m_operation; }
     // Labelled operations are numbered as they start; `gitWorkEnded` gives the number.
     quint64 operationsStarted() const { return m_operationsStarted; }

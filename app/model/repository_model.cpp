@@ -1,6 +1,7 @@
 #include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
 #include "app/model/history_state.h"
@@ -19,42 +20,6 @@
 
 namespace corvask {
 
-RepositoryState::RepositoryState(const QUrl& root, QObject* parent) : QObject(parent), m_root(root) {}
-
-RepositoryState::~RepositoryState() = default;
-
-ReviewOperations& RepositoryState::reviewOperations() {
-    return *m_reviewOperations;
-}
-
-const ReviewOperations& RepositoryState::reviewOperations() const {
-    return *m_reviewOperations;
-}
-
-BranchOperations& RepositoryState::branchOperations() {
-    return *m_branchOperations;
-}
-
-const BranchOperations& RepositoryState::branchOperations() const {
-    return *m_branchOperations;
-}
-
-WorktreeOperations& RepositoryState::worktreeOperations() {
-    return *m_worktreeOperations;
-}
-
-const WorktreeOperations& RepositoryState::worktreeOperations() const {
-    return *m_worktreeOperations;
-}
-
-HistoryOperations& RepositoryState::historyOperations() {
-    return *m_historyOperations;
-}
-
-const HistoryOperations& RepositoryState::historyOperations() const {
-    return *m_historyOperations;
-}
-
 RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory,
                                  SessionAccessFactory sessionsFactory, QObject* parent)
     : RepositoryState(root, parent), m_watcherFactory(std::move(watcherFactory)),
@@ -68,10 +33,11 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
     m_status = new OperationStatus(this);
     m_historyState = new HistoryState(this, this);
     m_worktreeState = new WorktreeState(QDir::cleanPath(m_root.toLocalFile()), *this, this);
+    m_changesState = new ChangesState(this);
     m_branchState = new BranchState(*this, *m_worktreeState, this);
     m_reviewState = new ReviewState(this);
     m_reviewState->setOperations(this);
-    m_reviewState->setSources(this, m_worktreeState, m_branchState, &m_savingRecord);
+    m_reviewState->setSources(this, m_worktreeState, m_changesState, m_branchState, &m_savingRecord);
     connect(m_reviewState, &ReviewState::reviewClosed, this, [this] {
         m_presentation->setHidesTerminal(false);
         m_history->stopReading();
@@ -110,42 +76,6 @@ RepositoryModel::~RepositoryModel() {
     } catch (const Error&) {
         // Shown at the change that failed; nothing is left to show it in.
     }
-}
-
-const QUrl& RepositoryState::root() const {
-    return m_root;
-}
-
-HistoryModel* RepositoryState::history() const {
-    return m_history;
-}
-
-WindowPresentation* RepositoryState::presentation() const {
-    return m_presentation;
-}
-
-OperationStatus& RepositoryState::status() const {
-    return *m_status;
-}
-
-BranchState& RepositoryState::branchState() const {
-    return *m_branchState;
-}
-
-HistoryState& RepositoryState::historyState() const {
-    return *m_historyState;
-}
-
-ReviewState& RepositoryState::reviewState() const {
-    return *m_reviewState;
-}
-
-ReviewStore& RepositoryState::store() const {
-    return *m_store;
-}
-
-WorktreeState& RepositoryState::worktreeState() const {
-    return *m_worktreeState;
 }
 
 const void* RepositoryModel::watcher() const {

@@ -1,6 +1,7 @@
 #include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
 #include "app/model/history_state.h"
@@ -193,10 +194,10 @@ QCoro::Task<> RepositoryModel::merge(QString branch, MergeStyle style) {
     const bool merging = m_historyState->pendingOperation() &&
                          m_historyState->pendingOperation()->kind() == PendingOperation::Kind::merge;
     // A stop at conflicts says so in its notice; git's text would only repeat it.
-    const bool stopped = merging || (squash && m_worktreeState->conflictCount() > 0);
+    const bool stopped = merging || (squash && m_changesState->conflictCount() > 0);
     if (failure && !stopped) setErrorMessage(failure);
     clearOperation();
-    if (squash && (!failure || m_worktreeState->conflictCount() > 0)) {
+    if (squash && (!failure || m_changesState->conflictCount() > 0)) {
         m_presentation->setShowsHistory(false);
         m_reviewState->setIsReviewing(true);
         QCoro::Task<> scoping = setScope(DiffScope::uncommitted);

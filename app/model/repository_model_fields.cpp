@@ -1,13 +1,13 @@
 #include "app/model/repository_model.h"
 
 #include "app/model/assign_changed.h"
+#include "app/model/changes_state.h"
 #include "app/model/review_state.h"
-#include "app/model/worktree_state.h"
 namespace corvask {
 
 void RepositoryModel::assignRoundView(const RoundView& value) {
     // The changes on show were read for the last view until a load reads them again.
-    if (m_reviewState->setRoundView(value)) m_worktreeState->setChangesAreCurrent(false);
+    if (m_reviewState->setRoundView(value)) m_changesState->setChangesAreCurrent(false);
 }
 
 bool RepositoryModel::refreshRequested() const {

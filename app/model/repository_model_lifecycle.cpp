@@ -1,6 +1,7 @@
 #include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/worktree_state.h"
 
@@ -51,7 +52,7 @@ QCoro::Task<> RepositoryModel::start() {
     startWatching();
     QCoro::Task<> loading = refresh();
     co_await loading;
-    m_worktreeState->setHasLoaded(true);
+    m_changesState->setHasLoaded(true);
     if (m_worktreeState->pendingWorktree()) {
         const QString path = *m_worktreeState->pendingWorktree();
         m_worktreeState->setPendingWorktree(std::nullopt);

@@ -1,6 +1,7 @@
 #include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/conflict_file.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_model.h"
@@ -115,11 +116,11 @@ RepositoryModel::Snapshot RepositoryModel::readSnapshot(const Repository& reposi
 }
 
 QCoro::Task<> RepositoryModel::load() {
-    m_worktreeState->setIsLoading(true);
+    m_changesState->setIsLoading(true);
     const QString worktree = m_worktreeState->selectedPath();
     const DiffScope scope = m_reviewState->scope();
     const RoundView view = m_reviewState->roundView();
-    const bool hadChanges = scope == DiffScope::uncommitted && !m_worktreeState->changes().isEmpty();
+    const bool hadChanges = scope == DiffScope::uncommitted && !m_changesState->changes().isEmpty();
     const std::optional<QString> oldHead = headOf(worktree);
     const std::optional<QString> base = m_reviewState->base();
     // The first load reads what any history shown before it read; a later one, what changed since.
@@ -158,12 +159,12 @@ QCoro::Task<> RepositoryModel::load() {
     if (failure) {
         setErrorMessage(failure);
         setLoadError(failure);
-        m_worktreeState->setIsLoading(false);
+        m_changesState->setIsLoading(false);
         co_return;
     }
 
     Snapshot facts = co_await factsRead;
-    auto rest = onGitPool(this, [repository, changes, facts, shown = m_worktreeState->changes()] {
+    auto rest = onGitPool(this, [repository, changes, facts, shown = m_changesState->changes()] {
         Snapshot read = readSnapshot(repository, changes, facts);
         // An unchanged diff keeps the shown data, so publishing compares it by identity and the
         // GUI thread never walks a large diff to find it equal.
@@ -176,7 +177,7 @@ QCoro::Task<> RepositoryModel::load() {
     // The one staleness check: whatever changes after it, the refresh it asked for corrects.
     if (m_worktreeState->selectedPath() != worktree || m_reviewState->scope() != scope ||
         m_reviewState->roundView() != view) {
-        m_worktreeState->setIsLoading(false);
+        m_changesState->setIsLoading(false);
         co_return;
     }
     const auto head = std::find_if(snapshot.worktrees.cbegin(), snapshot.worktrees.cend(),
@@ -186,7 +187,7 @@ QCoro::Task<> RepositoryModel::load() {
         snapshot.notice =
             QString::fromUtf8("A commit was created. Switch to Branch to keep reading the work.");
     publish(std::move(snapshot));
-    highlightSyntax(m_worktreeState->changes());
+    highlightSyntax(m_changesState->changes());
 
     // A history reload of this worktree and base started since reads the repository as this load
     // found it, at least: a second walk of the same log would only double the cost of the first.
@@ -196,7 +197,7 @@ QCoro::Task<> RepositoryModel::load() {
         QCoro::Task<> historyRead = loadHistory();
         co_await historyRead;
     }
-    m_worktreeState->setIsLoading(false);
+    m_changesState->setIsLoading(false);
 }
 
 void RepositoryModel::publish(Snapshot snapshot) {
@@ -207,12 +208,12 @@ void RepositoryModel::publish(Snapshot snapshot) {
     const bool errorCleared = status.errorMessage() && status.errorMessage() == status.loadError() &&
                               status.assignErrorMessageQuietly(std::nullopt);
     status.setLoadError(std::nullopt);
-    WorktreeState& worktree = *m_worktreeState;
-    worktree.setFingerprints(std::move(snapshot.fingerprints));
-    const bool changesChanged = worktree.assignChangesQuietly(std::move(snapshot.changes));
+    ChangesState& changes = *m_changesState;
+    changes.setFingerprints(std::move(snapshot.fingerprints));
+    const bool changesChanged = changes.assignChangesQuietly(std::move(snapshot.changes));
     const bool generatedFilesChanged =
-        worktree.assignGeneratedFilesQuietly(std::move(snapshot.generatedFiles));
-    const bool changesBecameCurrent = worktree.assignChangesAreCurrentQuietly(true);
+        changes.assignGeneratedFilesQuietly(std::move(snapshot.generatedFiles));
+    const bool changesBecameCurrent = changes.assignChangesAreCurrentQuietly(true);
     assignQuietly(historyState, historyState->m_commits, std::move(snapshot.commits),
                   &HistoryState::commitsChanged, subjectsChanged);
     BranchState& branchState = *m_branchState;
@@ -238,7 +239,7 @@ void RepositoryModel::publish(Snapshot snapshot) {
                   &HistoryState::conflictTextsChanged, subjectsChanged);
     assignQuietly(historyState, historyState->m_canUndoLastCommit, snapshot.canUndoLastCommit,
                   &HistoryState::canUndoLastCommitChanged, subjectsChanged);
-    const bool worktreesChanged = worktree.assignWorktreesQuietly(std::move(snapshot.worktrees));
+    const bool worktreesChanged = m_worktreeState->assignWorktreesQuietly(std::move(snapshot.worktrees));
 
     // Selections made on a diff that changed since go.
     ReviewState& review = *m_reviewState;
@@ -254,10 +255,10 @@ void RepositoryModel::publish(Snapshot snapshot) {
 
     // Only now that every field holds the new snapshot does anyone hear of it.
     if (errorCleared) Q_EMIT status.errorMessageChanged();
-    if (changesChanged) Q_EMIT worktree.changesChanged();
-    if (generatedFilesChanged) Q_EMIT worktree.generatedFilesChanged();
-    if (changesBecameCurrent) Q_EMIT worktree.changesAreCurrentChanged();
-    if (worktreesChanged) Q_EMIT worktree.worktreesChanged();
+    if (changesChanged) Q_EMIT changes.changesChanged();
+    if (generatedFilesChanged) Q_EMIT changes.generatedFilesChanged();
+    if (changesBecameCurrent) Q_EMIT changes.changesAreCurrentChanged();
+    if (worktreesChanged) Q_EMIT m_worktreeState->worktreesChanged();
     for (const auto signal : std::as_const(branchSignals))
         Q_EMIT(branchState.*signal)();
     for (const std::function<void()>& tell : std::as_const(subjectsChanged))
@@ -280,9 +281,9 @@ QCoro::Task<> RepositoryModel::loadHistory() {
 }
 
 bool RepositoryModel::selectionIsCurrent(const PartKey& key) const {
-    const auto file = std::find_if(m_worktreeState->changes().cbegin(), m_worktreeState->changes().cend(),
+    const auto file = std::find_if(m_changesState->changes().cbegin(), m_changesState->changes().cend(),
                                    [&](const FileChanges& entry) { return entry.path() == key.path; });
-    if (file == m_worktreeState->changes().cend()) return false;
+    if (file == m_changesState->changes().cend()) return false;
     const auto mark = m_reviewState->selectionMarks().constFind(key);
     return mark != m_reviewState->selectionMarks().cend() && *mark == partFingerprint(*file, key.part);
 }

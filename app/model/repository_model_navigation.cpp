@@ -1,5 +1,6 @@
 #include "app/model/repository_model.h"
 
+#include "app/model/changes_state.h"
 #include "app/model/diff_section.h"
 #include "app/model/login_environment.h"
 #include "app/model/preferences.h"
@@ -27,7 +28,7 @@ const FileChanges* changedFile(const QList<FileChanges>& changes, const QString&
 void RepositoryModel::focusAdjacentFile(int step) {
     m_reviewState->setIsReviewing(true);
     QStringList paths;
-    for (const FileChanges& file : m_worktreeState->changes())
+    for (const FileChanges& file : m_changesState->changes())
         paths.append(file.path());
     const std::optional<QString> path = FileNavigation::path(m_reviewState->focusedFile(), step, paths);
     if (!path) return;
@@ -38,9 +39,9 @@ void RepositoryModel::focusAdjacentFile(int step) {
 
 void RepositoryModel::focusAdjacentHunk(int step) {
     QList<HunkStop> stops;
-    for (const FileChanges& file : m_worktreeState->changes()) {
+    for (const FileChanges& file : m_changesState->changes()) {
         if (m_reviewState->isViewed(file) || m_presentation->collapsedFiles().contains(file.path()) ||
-            m_worktreeState->generatedFiles().contains(file.path()) || file.unreadableReason)
+            m_changesState->generatedFiles().contains(file.path()) || file.unreadableReason)
             continue;
         for (const DiffSection& section : m_reviewState->sections(file))
             for (int index = 0; index < section.diff.hunks.size(); ++index)
@@ -89,7 +90,7 @@ void RepositoryModel::focusAdjacentNote(int step) {
 
 void RepositoryModel::openFocusedFileInEditor() {
     if (!m_reviewState->focusedFile()) return;
-    const FileChanges* file = changedFile(m_worktreeState->changes(), *m_reviewState->focusedFile());
+    const FileChanges* file = changedFile(m_changesState->changes(), *m_reviewState->focusedFile());
     if (!file) return;
     std::optional<int> line;
     const std::optional<FileDiff>& diff = file->unstaged ? file->unstaged : file->staged;
@@ -136,7 +137,7 @@ QCoro::Task<bool> RepositoryModel::stageFocusedHunk() {
     if (stop.part == DiffPart::review) co_return false;
     const QString label =
         stop.part == DiffPart::unstaged ? QString::fromUtf8("Stage") : QString::fromUtf8("Unstage");
-    const FileChanges* found = changedFile(m_worktreeState->changes(), stop.path);
+    const FileChanges* found = changedFile(m_changesState->changes(), stop.path);
     const std::optional<FileDiff>* diff =
         found ? (stop.part == DiffPart::unstaged ? &found->unstaged : &found->staged) : nullptr;
     if (!diff || !*diff || stop.index >= (*diff)->hunks.size()) {
@@ -156,7 +157,7 @@ QCoro::Task<bool> RepositoryModel::stageFocusedHunk() {
 
 bool RepositoryModel::addNoteOnFocusedHunk() {
     if (!m_reviewState->focusedHunk()) return false;
-    const FileChanges* file = changedFile(m_worktreeState->changes(), m_reviewState->focusedHunk()->path);
+    const FileChanges* file = changedFile(m_changesState->changes(), m_reviewState->focusedHunk()->path);
     if (!file) return false;
     for (const DiffSection& section : m_reviewState->sections(*file)) {
         if (section.part != m_reviewState->focusedHunk()->part) continue;

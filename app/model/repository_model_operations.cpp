@@ -1,5 +1,6 @@
 #include "app/model/repository_model.h"
 
+#include "app/model/changes_state.h"
 #include "app/model/history_state.h"
 #include "app/model/network_pool.h"
 #include "app/model/worktree_state.h"
@@ -94,7 +95,7 @@ QCoro::Task<> RepositoryModel::deleteEachBranch(Repository repository, QList<Pin
 }
 
 void RepositoryModel::conflictsResolvedNotice() {
-    if (m_worktreeState->conflictCount() != 0) return;
+    if (m_changesState->conflictCount() != 0) return;
     const QString resolved = QStringLiteral("All conflicts are resolved.");
     if (!m_historyState->pendingOperation()) {
         setNotice(resolved);

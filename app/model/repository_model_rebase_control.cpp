@@ -1,6 +1,7 @@
 #include "app/model/repository_model.h"
 
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/commit_selection.h"
 #include "app/model/history_state.h"
 #include "app/model/review_state.h"
@@ -33,7 +34,7 @@ QCoro::Task<> RepositoryModel::stepRebase(bool skip) {
                     });
     const std::optional<QString> failure = co_await running;
     // Conflicts speak for themselves; any other refusal (a stale index.lock) is shown.
-    if (failure && m_worktreeState->conflictCount() == 0) setErrorMessage(failure);
+    if (failure && m_changesState->conflictCount() == 0) setErrorMessage(failure);
     clearOperation();
     if (!failure && !m_historyState->pendingOperation()) {
         setNotice(skip ? QString::fromUtf8("The rebase finished without the skipped commit.")

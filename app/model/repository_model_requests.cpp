@@ -10,10 +10,6 @@ namespace corvask {
 
 using Session = SessionAccess::Session;
 
-SessionAccess* RepositoryState::sessions() const {
-    return m_sessions.get();
-}
-
 void RepositoryModel::setSessions(std::unique_ptr<SessionAccess> sessions) {
     m_sessions = std::move(sessions);
     if (!m_sessions) return;

@@ -1,5 +1,6 @@
 #include "app/model/repository_model.h"
 
+#include "app/model/changes_state.h"
 #include "app/model/review_state.h"
 #include "app/model/worktree_state.h"
 
@@ -11,7 +12,7 @@ QCoro::Task<> RepositoryModel::setScope(DiffScope scope) {
     saveRecord();
     assignRoundView(RoundView::all());
     // The changes on show belong to the last scope until the refresh below has read them again.
-    if (changesScope) m_worktreeState->setChangesAreCurrent(false);
+    if (changesScope) m_changesState->setChangesAreCurrent(false);
     m_reviewState->setSelection({});
     setNotice(std::nullopt);
     QCoro::Task<> refreshing = refresh();

@@ -1,7 +1,7 @@
 #include "app/model/repository_model.h"
 
+#include "app/model/changes_state.h"
 #include "app/model/review_state.h"
-#include "app/model/worktree_state.h"
 #include "kit/git/diff_hunk.h"
 #include "kit/git/file_diff.h"
 
@@ -77,7 +77,7 @@ QCoro::Task<> RepositoryModel::unstage(FileChanges file, std::optional<QSet<Line
 QCoro::Task<> RepositoryModel::stageOrUnstageSelectedLines() {
     // Later changes to the live selection belong to the next run.
     const QHash<PartKey, QSet<LineRef>> selection = m_reviewState->selection();
-    const QList<FileChanges> changes = m_worktreeState->changes();
+    const QList<FileChanges> changes = m_changesState->changes();
     QStringList paths;
     for (auto entry = selection.cbegin(); entry != selection.cend(); ++entry)
         if (entry.key().part != DiffPart::review && !paths.contains(entry.key().path))
@@ -112,7 +112,7 @@ QCoro::Task<> RepositoryModel::stageOrUnstageSelectedLines() {
 }
 
 QCoro::Task<> RepositoryModel::stageHunkEdit(QString path, int hunk, QString text) {
-    const FileChanges* found = findFile(m_worktreeState->changes(), path);
+    const FileChanges* found = findFile(m_changesState->changes(), path);
     if (!found) {
         setErrorMessage(goneSinceShown(QString::fromUtf8("Stage"), path));
         co_return;
@@ -184,7 +184,7 @@ void RepositoryModel::selectOnly(const QString& path, DiffPart part, const QSet<
 }
 
 void RepositoryModel::markPart(const PartKey& key) {
-    if (const FileChanges* file = findFile(m_worktreeState->changes(), key.path)) {
+    if (const FileChanges* file = findFile(m_changesState->changes(), key.path)) {
         QHash<PartKey, QString> marks = m_reviewState->selectionMarks();
         marks.insert(key, partFingerprint(*file, key.part));
         m_reviewState->setSelectionMarks(marks);

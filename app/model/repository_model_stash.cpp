@@ -1,5 +1,6 @@
 #include "app/model/repository_model.h"
 
+#include "app/model/changes_state.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
@@ -31,7 +32,7 @@ QCoro::Task<> RepositoryModel::stash(QString message, QList<FileChanges> files) 
     for (const FileChanges& file : files)
         chosen.insert(file.path());
     QSet<QString> changed;
-    for (const FileChanges& file : m_worktreeState->changes())
+    for (const FileChanges& file : m_changesState->changes())
         changed.insert(file.path());
     const bool everything = chosen == changed;
     QStringList paths;
@@ -107,7 +108,7 @@ QCoro::Task<> RepositoryModel::popStash() {
 
 QCoro::Task<> RepositoryModel::reportStashFailure(QString failure) {
     // Conflicts speak for themselves; git's text would only repeat them.
-    if (m_worktreeState->conflictCount() == 0) setErrorMessage(failure);
+    if (m_changesState->conflictCount() == 0) setErrorMessage(failure);
     clearOperation();
     QCoro::Task<> showing = showStashCollision();
     co_await showing;
@@ -116,7 +117,7 @@ QCoro::Task<> RepositoryModel::reportStashFailure(QString failure) {
 QCoro::Task<> RepositoryModel::showStashCollision() {
     QCoro::Task<> scoping = setScope(DiffScope::uncommitted);
     co_await scoping;
-    if (m_worktreeState->conflictCount() == 0) co_return;
+    if (m_changesState->conflictCount() == 0) co_return;
     setErrorMessage(std::nullopt);
     m_presentation->setShowsHistory(false);
     m_reviewState->setIsReviewing(true);

@@ -1,5 +1,6 @@
 #include "app/model/repository_model.h"
 
+#include "app/model/changes_state.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
@@ -14,7 +15,7 @@ void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
         QMap<QString, QString>& marks = m_reviewState->editedRecord().viewed[m_worktreeState->selectedPath()];
         for (const FileChanges& file : files) {
             if (viewed)
-                marks.insert(file.path(), m_worktreeState->fingerprints().of(file));
+                marks.insert(file.path(), m_changesState->fingerprints().of(file));
             else
                 marks.remove(file.path());
         }
@@ -28,7 +29,7 @@ void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
 void RepositoryModel::markViewedAndFocusNext() {
     m_reviewState->setIsReviewing(true);
     QStringList paths;
-    for (const FileChanges& file : m_worktreeState->changes())
+    for (const FileChanges& file : m_changesState->changes())
         paths.append(file.path());
     const auto viewed = [this](const QString& path) { return m_reviewState->isViewedPath(path); };
     std::optional<QString> current;
@@ -38,7 +39,7 @@ void RepositoryModel::markViewedAndFocusNext() {
         current = FileNavigation::next(std::nullopt, paths, viewed);
     if (!current) return;
     if (!viewed(*current))
-        for (const FileChanges& file : m_worktreeState->changes())
+        for (const FileChanges& file : m_changesState->changes())
             if (file.path() == *current) setViewed({file}, true);
     if (const std::optional<QString> next = FileNavigation::next(current, paths, viewed)) {
         m_reviewState->setFocusedFile(next);
@@ -56,9 +57,9 @@ QCoro::Task<> RepositoryModel::discardSelectedLines() {
     for (auto entry = selection.cbegin(); entry != selection.cend(); ++entry) {
         if (entry.key().part != DiffPart::unstaged) continue;
         const auto file =
-            std::find_if(m_worktreeState->changes().cbegin(), m_worktreeState->changes().cend(),
+            std::find_if(m_changesState->changes().cbegin(), m_changesState->changes().cend(),
                          [&entry](const FileChanges& changes) { return changes.path() == entry.key().path; });
-        if (file == m_worktreeState->changes().cend()) continue;
+        if (file == m_changesState->changes().cend()) continue;
         QCoro::Task<> discarding = discard(*file, entry.value());
         co_await discarding;
     }

@@ -1,5 +1,6 @@
 #include "app/model/repository_model.h"
 
+#include "app/model/changes_state.h"
 #include "app/model/history_state.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
@@ -17,11 +18,11 @@ QCoro::Task<> RepositoryModel::selectWorktree(QString path) {
     assignRoundView(RoundView::all());
     m_reviewState->setSelection({});
     m_reviewState->setLastDiscard(std::nullopt);
-    m_worktreeState->setChanges({});
-    m_worktreeState->setGeneratedFiles({});
+    m_changesState->setChanges({});
+    m_changesState->setGeneratedFiles({});
     m_historyState->setCommits({});
     m_presentation->setCollapsedFiles({});
-    m_worktreeState->setChangesAreCurrent(false);
+    m_changesState->setChangesAreCurrent(false);
     m_reviewState->setDraftNote(std::nullopt);
     startWatching();
     QCoro::Task<> refreshing = refresh();
@@ -29,7 +30,7 @@ QCoro::Task<> RepositoryModel::selectWorktree(QString path) {
 }
 
 QCoro::Task<> RepositoryModel::openWorktree(QString path) {
-    if (!m_worktreeState->hasLoaded()) {
+    if (!m_changesState->hasLoaded()) {
         m_worktreeState->setPendingWorktree(path);
         co_return;
     }

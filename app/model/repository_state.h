@@ -21,6 +21,7 @@ namespace corvask {
 
 class BranchOperations;
 class BranchState;
+class ChangesState;
 class FileChanges;
 class HistoryModel;
 class HistoryState;
@@ -50,11 +51,11 @@ struct Worktree;
 enum class DiffPart : quint8;
 enum class DiffScope;
 
-// What the windows of a repository read of its one model: its subjects (the worktrees, the branches,
-// the history's stand, the review, the operation status, the presentation), each in a header of its
-// own with its fields and change signals, and the operations the model runs on them, by subject. The
-// state itself tells nothing: a view follows the subjects it reads, and includes only those. Main
-// thread only.
+// What the windows of a repository hold of its one model: its root, store and sessions, and the
+// subjects (the worktrees and their changes, the branches, the history's stand, the review, the operation
+// status, the presentation) and the operations the model runs on them, by subject. Each subject is reached
+// through its own header (`ReviewState::of(state)`), so a view includes the subjects it reads and
+// only declares the state. The state itself tells nothing. Main thread only.
 //
 // Only RepositoryModel is one.
 class RepositoryState : public QObject {
@@ -66,16 +67,6 @@ class RepositoryState : public QObject {
 
     ~RepositoryState() override;
 
-    // The operations the model runs on this state, by subject.
-    ReviewOperations& reviewOperations();
-    const ReviewOperations& reviewOperations() const;
-    BranchOperations& branchOperations();
-    const BranchOperations& branchOperations() const;
-    WorktreeOperations& worktreeOperations();
-    const WorktreeOperations& worktreeOperations() const;
-    HistoryOperations& historyOperations();
-    const HistoryOperations& historyOperations() const;
-
     // The repository's sessions, made once by the factory the model was given; none without one.
     SessionAccess* sessions() const;
 
@@ -83,23 +74,23 @@ class RepositoryState : public QObject {
     // The model's running refresh loop, by its number; absent while no load is wanted (the model
     // tells its change).
     std::optional<quint64> refreshLoop() const { return m_refreshLoop; }
-    // The running operation's label, the last error and the last notice.
-    OperationStatus& status() const;
-    // The branch and its upstream, the branches, remotes, tags and stash.
-    BranchState& branchState() const;
-    // The history's stand: commits, a stopped operation and its conflicts, a bisect.
-    HistoryState& historyState() const;
-    // The worktrees, the one shown and its changes.
-    WorktreeState& worktreeState() const;
-    // The review: its record and round view, selection, commit box, notes being written and focus.
-    ReviewState& reviewState() const;
-    HistoryModel* history() const;
-    // How the model's windows present it.
-    WindowPresentation* presentation() const;
     ReviewStore& store() const;
 
   private:
     friend class RepositoryModel;
+    friend class BranchState;
+    friend class ChangesState;
+    friend class HistoryState;
+    friend class WorktreeState;
+    friend class ReviewState;
+    friend class OperationStatus;
+    friend class WindowPresentation;
+    friend class HistoryModel;
+    friend class ReviewOperations;
+    friend class BranchOperations;
+    friend class WorktreeOperations;
+    friend class HistoryOperations;
+
     RepositoryState(const QUrl& root, QObject* parent);
 
     // The model's own, which the windows read; its constructor makes the children.
@@ -116,6 +107,7 @@ class RepositoryState : public QObject {
     BranchState* m_branchState = nullptr;
     HistoryState* m_historyState = nullptr;
     WorktreeState* m_worktreeState = nullptr;
+    ChangesState* m_changesState = nullptr;
     ReviewState* m_reviewState = nullptr;
     // Shared with a save running on the pool, which may outlive the model.
     std::shared_ptr<ReviewStore> m_store;

@@ -18,6 +18,7 @@
 
 namespace corvask {
 
+class RepositoryState;
 class FileChanges;
 class RoundView;
 struct DiffLine;
@@ -32,9 +33,13 @@ enum class DiffScope;
 
 // What the review does with a repository's changes: staging, discarding and committing them, the
 // review's rounds, modes and marks, its navigation, notes and requests to agents, and conflicts.
-// RepositoryModel implements it; views reach it through RepositoryState::reviewOperations().
+// RepositoryModel implements it; views reach it through ReviewOperations::of(state).
 class ReviewOperations {
   public:
+    // The repository's, from the state a view holds.
+    static ReviewOperations& of(RepositoryState& state);
+    static const ReviewOperations& of(const RepositoryState& state);
+
     virtual ~ReviewOperations() = default;
 
     // Sets the preference "ignoresWhitespace", which every model follows; the same value still

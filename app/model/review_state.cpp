@@ -7,9 +7,11 @@
 namespace corvask {
 
 void ReviewState::setSources(const RepositoryState* repository, const WorktreeState* worktree,
-                             const BranchState* branch, const bool* savingRecord) {
+                             const ChangesState* changes, const BranchState* branch,
+                             const bool* savingRecord) {
     m_repository = repository;
     m_worktree = worktree;
+    m_changes = changes;
     m_branch = branch;
     m_savingRecord = savingRecord;
 }

@@ -27,6 +27,7 @@
 namespace corvask {
 
 class BranchState;
+class ChangesState;
 class FileChanges;
 class RepositoryState;
 class ReviewOperations;
@@ -44,6 +45,9 @@ class ReviewState : public QObject {
     Q_OBJECT
 
   public:
+    // The repository's, from the state a view holds.
+    static ReviewState& of(const RepositoryState& state);
+
     // What the model does with the review, and the review's mutations.
     ReviewOperations& operations() const { return *m_operations; }
 
@@ -186,7 +190,7 @@ class ReviewState : public QObject {
     // What the reads take from the rest of the model: the selected worktree, its changes and their
     // fingerprints, the default base, the sessions and the find query; and whether a save runs.
     void setSources(const RepositoryState* repository, const WorktreeState* worktree,
-                    const BranchState* branch, const bool* savingRecord);
+                    const ChangesState* changes, const BranchState* branch, const bool* savingRecord);
     void setRecord(const ReviewRecord& record);
     // The record for the model to change in place; it tells the observers itself.
     ReviewRecord& editedRecord() { return m_record; }
@@ -205,6 +209,7 @@ class ReviewState : public QObject {
     ReviewOperations* m_operations = nullptr;
     const RepositoryState* m_repository = nullptr;
     const WorktreeState* m_worktree = nullptr;
+    const ChangesState* m_changes = nullptr;
     const BranchState* m_branch = nullptr;
     const bool* m_savingRecord = nullptr;
     ReviewRecord m_record;

@@ -1,6 +1,7 @@
 #include "app/model/review_state.h"
 
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/diff_section.h"
 #include "app/model/repository_state.h"
 #include "app/model/window_presentation.h"
@@ -73,9 +74,9 @@ bool ReviewState::isNoteInStagedChanges(const ReviewNote& note) const {
     if (note.status != ReviewNote::Status::requested && note.status != ReviewNote::Status::verifying)
         return false;
     const auto file =
-        std::find_if(m_worktree->changes().cbegin(), m_worktree->changes().cend(),
+        std::find_if(m_changes->changes().cbegin(), m_changes->changes().cend(),
                      [&note](const FileChanges& changes) { return changes.path() == note.path; });
-    if (file == m_worktree->changes().cend() || !file->staged) return false;
+    if (file == m_changes->changes().cend() || !file->staged) return false;
     const bool oldSide = note.side == ReviewNote::Side::old;
     for (const DiffHunk& hunk : file->staged->hunks)
         for (const DiffLine& line : hunk.lines) {
@@ -113,26 +114,26 @@ QList<DiffSection> ReviewState::sections(const FileChanges& file, bool showsRevi
 
 bool ReviewState::isViewed(const FileChanges& file) const {
     const std::optional<QString> mark = viewedMark(m_record, m_worktree->selectedPath(), file.path());
-    return mark && *mark == m_worktree->fingerprints().of(file);
+    return mark && *mark == m_changes->fingerprints().of(file);
 }
 
 bool ReviewState::changedSinceViewed(const FileChanges& file) const {
     const std::optional<QString> mark = viewedMark(m_record, m_worktree->selectedPath(), file.path());
-    return mark && *mark != m_worktree->fingerprints().of(file);
+    return mark && *mark != m_changes->fingerprints().of(file);
 }
 
 bool ReviewState::isViewedPath(const QString& path) const {
-    for (const FileChanges& file : m_worktree->changes())
+    for (const FileChanges& file : m_changes->changes())
         if (file.path() == path) return isViewed(file);
     return true;
 }
 
 QStringList ReviewState::diffMatches() const {
-    if (m_repository->presentation()->diffQuery().isEmpty()) return {};
+    if (WindowPresentation::of(*m_repository)->diffQuery().isEmpty()) return {};
     QStringList matches;
-    for (const FileChanges& file : m_worktree->changes())
-        if (diffContains(file.staged, m_repository->presentation()->diffQuery()) ||
-            diffContains(file.unstaged, m_repository->presentation()->diffQuery()))
+    for (const FileChanges& file : m_changes->changes())
+        if (diffContains(file.staged, WindowPresentation::of(*m_repository)->diffQuery()) ||
+            diffContains(file.unstaged, WindowPresentation::of(*m_repository)->diffQuery()))
             matches.append(file.path());
     return matches;
 }
@@ -166,7 +167,7 @@ NoteGroups ReviewState::noteGroups() const {
     if (worktreeNoteCount(worktree) == 0) return {};
     return NoteGroups::make(
         m_record.notes, worktree,
-        currentNotePaths(m_worktree->changesAreCurrent(), m_roundView, m_worktree->changes()));
+        currentNotePaths(m_changes->changesAreCurrent(), m_roundView, m_changes->changes()));
 }
 
 bool ReviewState::hasOpenNotes() const {
@@ -174,7 +175,7 @@ bool ReviewState::hasOpenNotes() const {
     if (worktreeNoteCount(worktree) == 0) return false;
     return NoteGroups::anyOpen(
         m_record.notes, worktree,
-        currentNotePaths(m_worktree->changesAreCurrent(), m_roundView, m_worktree->changes()));
+        currentNotePaths(m_changes->changesAreCurrent(), m_roundView, m_changes->changes()));
 }
 
 qsizetype ReviewState::fileNoteCount(const QString& path) const {

@@ -11,6 +11,7 @@ class QWidget;
 
 namespace corvask {
 
+class RepositoryState;
 class ReviewState;
 
 // How the windows of a repository present its model: the sheets and confirmations asked for, the
@@ -22,6 +23,9 @@ class WindowPresentation : public QObject {
     Q_OBJECT
 
   public:
+    // The repository's, from the state a view holds.
+    static WindowPresentation* of(const RepositoryState& state);
+
     explicit WindowPresentation(QObject* parent = nullptr);
 
     // The sheets, each shown while its flag is set.

@@ -12,12 +12,17 @@
 
 namespace corvask {
 
+class RepositoryState;
 struct Worktree;
 
 // Choosing, making and removing a repository's worktrees. RepositoryModel implements it; views reach
-// it through WorktreeState::operations() or RepositoryState::worktreeOperations().
+// it through WorktreeState::operations() or WorktreeOperations::of(state).
 class WorktreeOperations {
   public:
+    // The repository's, from the state a view holds.
+    static WorktreeOperations& of(RepositoryState& state);
+    static const WorktreeOperations& of(const RepositoryState& state);
+
     virtual ~WorktreeOperations() = default;
 
     // --- worktree selection ---

@@ -1,6 +1,5 @@
 #include "app/sessions/launcher.h"
 
-#include "app/model/repository_state.h"
 #include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/start_prompt.h"
@@ -43,7 +42,7 @@ Launcher::Launcher(RepositoryState& model, SessionStore& sessions, QWidget* pare
         button->setMinimumHeight(32);
         connect(button, &QPushButton::clicked, this, [&model, &sessions, kind] {
             // Always in the selected worktree, never shared.
-            sessions.open(kind, model.worktreeState().selectedPath(), true);
+            sessions.open(kind, WorktreeState::of(model).selectedPath(), true);
         });
         buttons->addWidget(button, 0, Qt::AlignHCenter);
     }

@@ -1,6 +1,5 @@
 #include "app/sessions/sessions_panel.h"
 
-#include "app/model/repository_state.h"
 #include "app/model/worktree_state.h"
 #include "app/sessions/launcher.h"
 #include "app/sessions/pane_tree_view.h"
@@ -125,7 +124,8 @@ SessionsPanel::SessionsPanel(RepositoryState& model, SessionStore& sessions, QWi
     for (auto signal :
          {&SessionStore::tabsChanged, &SessionStore::sessionsChanged, &SessionStore::selectedChanged})
         connect(&sessions, signal, this, &SessionsPanel::rebuildLater);
-    connect(&model.worktreeState(), &WorktreeState::selectedPathChanged, this, &SessionsPanel::rebuildLater);
+    connect(&WorktreeState::of(model), &WorktreeState::selectedPathChanged, this,
+            &SessionsPanel::rebuildLater);
     rebuild();
 }
 
@@ -205,7 +205,7 @@ bool SessionsPanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString SessionsPanel::worktree() const {
-    return m_model.worktreeState().selectedPath();
+    return WorktreeState::of(m_model).selectedPath();
 }
 
 void SessionsPanel::rebuild() {

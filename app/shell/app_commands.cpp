@@ -48,7 +48,7 @@ bool AppCommands::closeSession(RepositoryModel* model) {
     static MessageBoxAlerts fallback;
     CorvaskApp* app = CorvaskApp::instance();
     Alerts& alerts = app && app->alerts() ? *app->alerts() : fallback;
-    return SessionClosing::closeActive(SessionStore::of(*model), model->worktreeState().selectedPath(),
+    return SessionClosing::closeActive(SessionStore::of(*model), WorktreeState::of(*model).selectedPath(),
                                        alerts);
 }
 

@@ -1,6 +1,7 @@
 #include "app/shell/command_inputs.h"
 
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/history_state.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
@@ -16,6 +17,7 @@ namespace {
 using BranchSignal = void (BranchState::*)();
 using HistorySignal = void (HistoryState::*)();
 using WorktreeSignal = void (WorktreeState::*)();
+using ChangesSignal = void (ChangesState::*)();
 using ReviewSignal = void (ReviewState::*)();
 using PresentationSignal = void (WindowPresentation::*)();
 using StoreSignal = void (SessionStore::*)();
@@ -26,6 +28,7 @@ struct Announcer {
     BranchSignal branch = nullptr;
     HistorySignal history = nullptr;
     WorktreeSignal worktree = nullptr;
+    ChangesSignal changes = nullptr;
     ReviewSignal review = nullptr;
     PresentationSignal presentation = nullptr;
     StoreSignal store = nullptr;
@@ -41,9 +44,9 @@ Announcer announcer(CommandInput input) {
     case CommandInput::worktrees:
         return {.worktree = &WorktreeState::worktreesChanged};
     case CommandInput::changes:
-        return {.worktree = &WorktreeState::changesChanged};
+        return {.changes = &ChangesState::changesChanged};
     case CommandInput::changesAreCurrent:
-        return {.worktree = &WorktreeState::changesAreCurrentChanged};
+        return {.changes = &ChangesState::changesAreCurrentChanged};
     case CommandInput::stashCount:
         return {.branch = &BranchState::stashCountChanged};
     case CommandInput::canUndoLastCommit:
@@ -97,14 +100,19 @@ QList<QMetaObject::Connection> followCommandInputs(CommandInputs inputs, Reposit
         if (each.preference)
             connections << QObject::connect(&Preferences::shared(), each.preference, receiver, call);
         if (!model) continue;
-        if (each.branch) connections << QObject::connect(&model->branchState(), each.branch, receiver, call);
+        if (each.branch)
+            connections << QObject::connect(&BranchState::of(*model), each.branch, receiver, call);
         if (each.history)
-            connections << QObject::connect(&model->historyState(), each.history, receiver, call);
+            connections << QObject::connect(&HistoryState::of(*model), each.history, receiver, call);
         if (each.worktree)
-            connections << QObject::connect(&model->worktreeState(), each.worktree, receiver, call);
-        if (each.review) connections << QObject::connect(&model->reviewState(), each.review, receiver, call);
+            connections << QObject::connect(&WorktreeState::of(*model), each.worktree, receiver, call);
+        if (each.changes)
+            connections << QObject::connect(&ChangesState::of(*model), each.changes, receiver, call);
+        if (each.review)
+            connections << QObject::connect(&ReviewState::of(*model), each.review, receiver, call);
         if (each.presentation)
-            connections << QObject::connect(model->presentation(), each.presentation, receiver, call);
+            connections << QObject::connect(WindowPresentation::of(*model), each.presentation, receiver,
+                                            call);
         if (each.store)
             connections << QObject::connect(&SessionStore::of(*model), each.store, receiver, call);
     }

@@ -1,5 +1,6 @@
 #include "app/shell/command_palette_view.h"
 
+#include "app/model/changes_state.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
@@ -241,8 +242,8 @@ void CommandPaletteView::setSelection(int selection) {
 
 QList<PaletteCommand> CommandPaletteView::worktreeCommands(const RepositoryModel& model) {
     QList<PaletteCommand> commands;
-    for (const Worktree& worktree : model.worktreeState().worktrees()) {
-        if (worktree.path == model.worktreeState().selectedPath()) continue;
+    for (const Worktree& worktree : WorktreeState::of(model).worktrees()) {
+        if (worktree.path == WorktreeState::of(model).selectedPath()) continue;
         QString label = worktree.branch.value_or(tr("detached"));
         label += worktree.isMain ? tr(" (main worktree)")
                                  : QStringLiteral(" \u00b7 ") + QFileInfo(worktree.path).fileName();
@@ -259,15 +260,15 @@ QList<PaletteCommand> CommandPaletteView::worktreeCommands(const RepositoryModel
 
 QList<PaletteCommand> CommandPaletteView::fileCommands(const RepositoryModel& model) {
     QList<PaletteCommand> commands;
-    commands.reserve(model.worktreeState().changes().size());
-    for (const FileChanges& file : model.worktreeState().changes()) {
+    commands.reserve(ChangesState::of(model).changes().size());
+    for (const FileChanges& file : ChangesState::of(model).changes()) {
         const QString path = file.path();
         commands.append({tr("Go to File ") + path, std::nullopt, [](const RepositoryModel&) { return true; },
                          [path](RepositoryModel& target) {
-                             target.reviewState().setIsReviewing(true);
-                             target.reviewState().setFocusedFile(path);
-                             target.reviewState().setFocusedHunk(std::nullopt);
-                             target.presentation()->setScrollTarget(path);
+                             ReviewState::of(target).setIsReviewing(true);
+                             ReviewState::of(target).setFocusedFile(path);
+                             ReviewState::of(target).setFocusedHunk(std::nullopt);
+                             WindowPresentation::of(target)->setScrollTarget(path);
                          }});
     }
     return commands;
@@ -325,7 +326,7 @@ void CommandPaletteView::run(const QList<PaletteCommand>& commands) {
     if (m_selection < 0 || m_selection >= commands.size()) return;
     const PaletteCommand command = commands[m_selection];
     Preferences::shared().setPaletteRecents(remember(command.title, recents()));
-    m_model.presentation()->setShowsPalette(false);
+    WindowPresentation::of(m_model)->setShowsPalette(false);
     QPointer<RepositoryModel> model(&m_model);
     QTimer::singleShot(0, &m_model, [model, command] {
         if (model) command.run(*model);
@@ -344,7 +345,7 @@ bool CommandPaletteView::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (key->key() == Qt::Key_Escape) {
-            m_model.presentation()->setShowsPalette(false);
+            WindowPresentation::of(m_model)->setShowsPalette(false);
             return true;
         }
     }

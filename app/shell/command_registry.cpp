@@ -146,7 +146,7 @@ Command CommandTables::onChord(ActionId id, const QString& title, MenuId menu, i
 }
 
 bool CommandTables::stagingShown(const RepositoryModel& model) {
-    return !model.reviewState().showsReviewPart() && !model.reviewState().ignoresWhitespace();
+    return !ReviewState::of(model).showsReviewPart() && !ReviewState::of(model).ignoresWhitespace();
 }
 
 CommandTables::Action CommandTables::task(QCoro::Task<> (RepositoryModel::*operation)()) {

@@ -81,7 +81,7 @@ QList<Command> CommandTables::program() {
          .isEnabled = modelRule(activeSessionInputs,
                                 [](const RepositoryModel& m) {
                                     return SessionStore::of(m).activeSession(
-                                               m.worktreeState().selectedPath()) != nullptr;
+                                               WorktreeState::of(m).selectedPath()) != nullptr;
                                 }),
          .run = [](const CommandContext& context) { AppCommands::closeSession(context.model); },
          .heard = Heard::byMonitor,
@@ -135,18 +135,20 @@ QList<Command> CommandTables::program() {
          .title = QStringLiteral("Undo"),
          .menu = edit,
          .group = -1,
-         .isEnabled = modelRule(
-             discardsInputs, [](const RepositoryModel& m) { return !m.reviewState().discards().isEmpty(); }),
+         .isEnabled =
+             modelRule(discardsInputs,
+                       [](const RepositoryModel& m) { return !ReviewState::of(m).discards().isEmpty(); }),
          .run =
              [](const CommandContext& context) {
                  if (!context.model) return;
-                 const QList<DiscardRecord> discards = context.model->reviewState().discards();
+                 const QList<DiscardRecord> discards = ReviewState::of(*context.model).discards();
                  if (!discards.isEmpty()) context.model->undoDiscard(discards.first());
              },
          .paletteTitle = QStringLiteral("Undo Last Discard"),
          .liveTitle = {[](const RepositoryModel* m) {
-                           return m && !m->reviewState().discards().isEmpty() ? QStringLiteral("Undo Discard")
-                                                                              : QStringLiteral("Undo");
+                           return m && !ReviewState::of(*m).discards().isEmpty()
+                                      ? QStringLiteral("Undo Discard")
+                                      : QStringLiteral("Undo");
                        },
                        discardsInputs},
          .standardKey = QKeySequence::Undo},

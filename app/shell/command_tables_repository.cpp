@@ -1,4 +1,5 @@
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/history_model.h"
 #include "app/model/history_state.h"
 #include "app/model/repository_events.h"
@@ -25,13 +26,13 @@ using namespace CommandTables;
 using Model = RepositoryModel;
 
 bool hasUpstream(const Model& model) {
-    return model.branchState().tracking().upstream.has_value();
+    return BranchState::of(model).tracking().upstream.has_value();
 }
 
 Action showSheet(std::function<BranchSheet(const Model& model)> sheet) {
     return onModel([sheet = std::move(sheet)](Model& model) {
-        model.presentation()->showHistory();
-        model.history()->setSheet(sheet(model));
+        WindowPresentation::of(model)->showHistory();
+        HistoryModel::of(model)->setSheet(sheet(model));
     });
 }
 
@@ -43,7 +44,7 @@ QList<Command> CommandTables::repository() {
          .title = QObject::tr("New Branch\u2026"),
          .isEnabled = always,
          .run = showSheet([](const Model& model) {
-             const QString start = model.branchState().branch().value_or(QStringLiteral("HEAD"));
+             const QString start = BranchState::of(model).branch().value_or(QStringLiteral("HEAD"));
              return BranchSheet::newBranch(start, start);
          }),
          .paletteRank = 170},
@@ -56,12 +57,12 @@ QList<Command> CommandTables::repository() {
          .title = QObject::tr("Stage All"),
          .isEnabled = modelRule(stagingInputs | CommandInput::changes,
                                 [](const Model& m) {
-                                    return stagingShown(m) && std::any_of(m.worktreeState().changes().begin(),
-                                                                          m.worktreeState().changes().end(),
-                                                                          [](const FileChanges& each) {
-                                                                              return each.unstaged ||
-                                                                                     each.isUntracked;
-                                                                          });
+                                    return stagingShown(m) &&
+                                           std::any_of(ChangesState::of(m).changes().begin(),
+                                                       ChangesState::of(m).changes().end(),
+                                                       [](const FileChanges& each) {
+                                                           return each.unstaged || each.isUntracked;
+                                                       });
                                 }),
          .run = task(&Model::stageAll),
          .paletteRank = 460},
@@ -69,41 +70,42 @@ QList<Command> CommandTables::repository() {
          .title = QObject::tr("Unstage All"),
          .isEnabled = modelRule(
              stagingInputs | CommandInput::changes,
-             [](const Model& m) { return stagingShown(m) && m.worktreeState().hasStagedChanges(); }),
+             [](const Model& m) { return stagingShown(m) && ChangesState::of(m).hasStagedChanges(); }),
          .run = task(&Model::unstageAll),
          .paletteRank = 470},
         {.id = I::stashChanges,
          .title = QObject::tr("Stash Changes\u2026"),
          .isEnabled = modelRule(CommandInput::record | CommandInput::worktree | CommandInput::changes,
                                 [](const Model& m) {
-                                    return m.reviewState().scope() == DiffScope::uncommitted &&
-                                           !m.worktreeState().changes().isEmpty();
+                                    return ReviewState::of(m).scope() == DiffScope::uncommitted &&
+                                           !ChangesState::of(m).changes().isEmpty();
                                 }),
-         .run = onModel([](Model& m) { m.presentation()->setAsksToStash(true); }),
+         .run = onModel([](Model& m) { WindowPresentation::of(m)->setAsksToStash(true); }),
          .paletteRank = 480},
         {.id = I::popStash,
          .title = QObject::tr("Pop Stash"),
          .isEnabled = modelRule(CommandInput::stashCount,
-                                [](const Model& m) { return m.branchState().stashCount() > 0; }),
+                                [](const Model& m) { return BranchState::of(m).stashCount() > 0; }),
          .run = task(&Model::popStash),
          .paletteRank = 490},
         {.id = I::undoLastCommit,
          .title = QObject::tr("Undo Last Commit"),
          .isEnabled = modelRule(CommandInput::canUndoLastCommit,
-                                [](const Model& m) { return m.historyState().canUndoLastCommit(); }),
+                                [](const Model& m) { return HistoryState::of(m).canUndoLastCommit(); }),
          .run = task(&Model::undoLastCommit),
          .paletteRank = 500},
         {.id = I::showWorktreeInFiles,
          .title = QObject::tr("Show Worktree in Files"),
          .isEnabled = always,
-         .run = onModel(
-             [](Model& m) { FileManager::showItem(QUrl::fromLocalFile(m.worktreeState().selectedPath())); }),
+         .run = onModel([](Model& m) {
+             FileManager::showItem(QUrl::fromLocalFile(WorktreeState::of(m).selectedPath()));
+         }),
          .paletteRank = 510},
         {.id = I::copyWorktreePath,
          .title = QObject::tr("Copy Worktree Path"),
          .isEnabled = always,
          .run = onModel(
-             [](Model& m) { QGuiApplication::clipboard()->setText(m.worktreeState().selectedPath()); }),
+             [](Model& m) { QGuiApplication::clipboard()->setText(WorktreeState::of(m).selectedPath()); }),
          .paletteRank = 520},
         {.id = I::fetch,
          .title = QObject::tr("Fetch"),
@@ -112,21 +114,21 @@ QList<Command> CommandTables::repository() {
          .paletteRank = 550},
         {.id = I::sync,
          .title = QObject::tr("Sync\u2026"),
-         .isEnabled =
-             modelRule(CommandInput::tracking, [](const Model& m) { return m.branchState().hasDiverged(); }),
-         .run = onModel([](Model& m) { m.presentation()->setAsksToSync(true); }),
+         .isEnabled = modelRule(CommandInput::tracking,
+                                [](const Model& m) { return BranchState::of(m).hasDiverged(); }),
+         .run = onModel([](Model& m) { WindowPresentation::of(m)->setAsksToSync(true); }),
          .paletteRank = 560},
         {.id = I::forcePush,
          .title = QObject::tr("Force Push\u2026"),
-         .isEnabled =
-             modelRule(CommandInput::tracking, [](const Model& m) { return m.branchState().hasDiverged(); }),
-         .run = onModel([](Model& m) { m.presentation()->setAsksToForcePush(true); }),
+         .isEnabled = modelRule(CommandInput::tracking,
+                                [](const Model& m) { return BranchState::of(m).hasDiverged(); }),
+         .run = onModel([](Model& m) { WindowPresentation::of(m)->setAsksToForcePush(true); }),
          .paletteRank = 570},
         {.id = I::pull,
          .title = QObject::tr("Pull"),
          .isEnabled = modelRule(
              CommandInput::tracking,
-             [](const Model& m) { return hasUpstream(m) && m.branchState().tracking().behind > 0; }),
+             [](const Model& m) { return hasUpstream(m) && BranchState::of(m).tracking().behind > 0; }),
          .run = onModel([](Model& model) { QCoro::Task<> pulling = RepositoryEvents::runPull(&model); }),
          .paletteRank = 580},
         {.id = I::push,

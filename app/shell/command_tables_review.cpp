@@ -1,4 +1,5 @@
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/part_key.h"
 #include "app/model/preferences.h"
@@ -29,22 +30,22 @@ using Model = RepositoryModel;
 
 Rule anyChanges() {
     return modelRule(CommandInput::changes,
-                     [](const Model& m) { return !m.worktreeState().changes().isEmpty(); });
+                     [](const Model& m) { return !ChangesState::of(m).changes().isEmpty(); });
 }
 
 // A note is outdated once its file is no longer among the current changes of the whole diff.
 Rule anyOpenNotes() {
     return modelRule(CommandInput::record | CommandInput::worktree | CommandInput::changes |
                          CommandInput::changesAreCurrent | CommandInput::roundView,
-                     [](const Model& m) { return m.reviewState().hasOpenNotes(); });
+                     [](const Model& m) { return ReviewState::of(m).hasOpenNotes(); });
 }
 
 Rule anyUnsentNotes() {
     return modelRule(CommandInput::record | CommandInput::worktree, [](const Model& m) {
         // Asked at every change of the record: the notes are looked through in place.
-        const QList<ReviewNote>& notes = m.reviewState().record().notes;
+        const QList<ReviewNote>& notes = ReviewState::of(m).record().notes;
         return std::any_of(notes.begin(), notes.end(), [&m](const ReviewNote& note) {
-            return note.worktree == m.worktreeState().selectedPath() &&
+            return note.worktree == WorktreeState::of(m).selectedPath() &&
                    note.status == ReviewNote::Status::open;
         });
     });
@@ -54,8 +55,8 @@ Rule anyUnsentNotes() {
 Rule anyViewedFile() {
     return modelRule(
         CommandInput::record | CommandInput::worktree | CommandInput::changes, [](const Model& m) {
-            return std::any_of(m.worktreeState().changes().begin(), m.worktreeState().changes().end(),
-                               [&m](const FileChanges& file) { return m.reviewState().isViewed(file); });
+            return std::any_of(ChangesState::of(m).changes().begin(), ChangesState::of(m).changes().end(),
+                               [&m](const FileChanges& file) { return ReviewState::of(m).isViewed(file); });
         });
 }
 
@@ -76,12 +77,12 @@ QList<Command> CommandTables::review() {
          .title = QStringLiteral("Open Review"),
          .menu = menu,
          .isEnabled = hasModel,
-         .run = onModel([](Model& m) { m.presentation()->toggleReview(); }),
+         .run = onModel([](Model& m) { WindowPresentation::of(m)->toggleReview(); }),
          .heard = Heard::byMonitor,
          .paletteTitle = QObject::tr("Open or Close Review"),
          .liveTitle = {[](const Model* m) {
-                           return m && m->reviewState().isReviewing() ? QStringLiteral("Close Review")
-                                                                      : QStringLiteral("Open Review");
+                           return m && ReviewState::of(*m).isReviewing() ? QStringLiteral("Close Review")
+                                                                         : QStringLiteral("Open Review");
                        },
                        CommandInput::reviewing},
          .paletteRank = 140,
@@ -90,11 +91,12 @@ QList<Command> CommandTables::review() {
          .title = QStringLiteral("Hide Terminal"),
          .menu = menu,
          .isEnabled = hasModel,
-         .run = onModel([](Model& m) { m.presentation()->toggleTerminal(); }),
+         .run = onModel([](Model& m) { WindowPresentation::of(m)->toggleTerminal(); }),
          .heard = Heard::byMonitor,
          .paletteTitle = QObject::tr("Hide or Show Terminal"),
          .liveTitle = {[](const Model* m) {
-                           return m && m->reviewState().isReviewing() && m->presentation()->hidesTerminal()
+                           return m && ReviewState::of(*m).isReviewing() &&
+                                          WindowPresentation::of(*m)->hidesTerminal()
                                       ? QStringLiteral("Show Terminal")
                                       : QStringLiteral("Hide Terminal");
                        },
@@ -105,11 +107,12 @@ QList<Command> CommandTables::review() {
          .title = QStringLiteral("Show History"),
          .menu = menu,
          .isEnabled = hasModel,
-         .run = onModel([](Model& m) { m.presentation()->toggleHistory(); }),
+         .run = onModel([](Model& m) { WindowPresentation::of(m)->toggleHistory(); }),
          .heard = Heard::byMonitor,
          .paletteTitle = QObject::tr("Show or Hide History"),
          .liveTitle = {[](const Model* m) {
-                           return m && m->reviewState().isReviewing() && m->presentation()->showsHistory()
+                           return m && ReviewState::of(*m).isReviewing() &&
+                                          WindowPresentation::of(*m)->showsHistory()
                                       ? QStringLiteral("Hide History")
                                       : QStringLiteral("Show History");
                        },
@@ -149,23 +152,25 @@ QList<Command> CommandTables::review() {
                   inShortcuts({G::review, 70},
                               reviewChord(I::previousHunk, QStringLiteral("Previous Hunk"), 2, anyChanges(),
                                           onModel([](Model& m) { m.focusAdjacentHunk(-1); })))),
-        inPalette(360, inShortcuts({G::review, 90, QStringLiteral("Start a note on the hunk moved to")},
-                                   reviewChord(I::addNoteOnHunk, QStringLiteral("Add Note on Hunk"), 2,
-                                               modelRule(CommandInput::focusedHunk,
-                                                         [](const Model& m) {
-                                                             return m.reviewState().focusedHunk().has_value();
-                                                         }),
-                                               onModel([](Model& m) { m.addNoteOnFocusedHunk(); })))),
+        inPalette(360,
+                  inShortcuts({G::review, 90, QStringLiteral("Start a note on the hunk moved to")},
+                              reviewChord(I::addNoteOnHunk, QStringLiteral("Add Note on Hunk"), 2,
+                                          modelRule(CommandInput::focusedHunk,
+                                                    [](const Model& m) {
+                                                        return ReviewState::of(m).focusedHunk().has_value();
+                                                    }),
+                                          onModel([](Model& m) { m.addNoteOnFocusedHunk(); })))),
         inPalette(350, inShortcuts({G::review, 120, QStringLiteral("Find in the diff")},
                                    reviewChord(I::findInDiff, QStringLiteral("Find in Diff"), 2, always,
                                                onModel([](Model& m) { m.findInDiff(); })))),
-        inPalette(380, inShortcuts({G::review, 110, QStringLiteral("Open the file in your editor")},
-                                   reviewChord(I::openFileInEditor, QStringLiteral("Open File in Editor"), 2,
-                                               modelRule(CommandInput::focusedFile,
-                                                         [](const Model& m) {
-                                                             return m.reviewState().focusedFile().has_value();
-                                                         }),
-                                               onModel([](Model& m) { m.openFocusedFileInEditor(); })))),
+        inPalette(380,
+                  inShortcuts({G::review, 110, QStringLiteral("Open the file in your editor")},
+                              reviewChord(I::openFileInEditor, QStringLiteral("Open File in Editor"), 2,
+                                          modelRule(CommandInput::focusedFile,
+                                                    [](const Model& m) {
+                                                        return ReviewState::of(m).focusedFile().has_value();
+                                                    }),
+                                          onModel([](Model& m) { m.openFocusedFileInEditor(); })))),
         inPalette(
             390, inShortcuts({G::review, 100, QStringLiteral("Next or previous open note")},
                              reviewChord(I::nextOpenNote, QStringLiteral("Next Open Note"), 2, anyOpenNotes(),
@@ -182,7 +187,7 @@ QList<Command> CommandTables::review() {
          .group = 3,
          .isEnabled = modelRule(
              CommandInput::lineSelection | stagingInputs,
-             [](const Model& m) { return m.reviewState().selectedLineCount() > 0 && stagingShown(m); }),
+             [](const Model& m) { return ReviewState::of(m).selectedLineCount() > 0 && stagingShown(m); }),
          .run = task(&Model::stageOrUnstageSelectedLines),
          .heard = Heard::byMonitor,
          .shortcut = {G::review, 130,
@@ -192,7 +197,7 @@ QList<Command> CommandTables::review() {
                              reviewChord(I::discardSelectedLines, QStringLiteral("Discard Selected Lines"), 3,
                                          modelRule(CommandInput::lineSelection | stagingInputs,
                                                    [](const Model& m) {
-                                                       return m.reviewState().hasSelectedLines() &&
+                                                       return ReviewState::of(m).hasSelectedLines() &&
                                                               stagingShown(m);
                                                    }),
                                          task(&Model::discardSelectedLines)))),
@@ -201,8 +206,8 @@ QList<Command> CommandTables::review() {
          .menu = menu,
          .group = 3,
          .isEnabled = modelRule(CommandInput::lineSelection,
-                                [](const Model& m) { return m.reviewState().selectedLineCount() > 0; }),
-         .run = onModel([](Model& m) { m.reviewState().setSelection({}); }),
+                                [](const Model& m) { return ReviewState::of(m).selectedLineCount() > 0; }),
+         .run = onModel([](Model& m) { ReviewState::of(m).setSelection({}); }),
          .paletteTitle = QObject::tr("Clear Line Selection"),
          .paletteRank = 310},
         {.id = I::foldAllFiles,
@@ -212,18 +217,19 @@ QList<Command> CommandTables::review() {
          .isEnabled = anyChanges(),
          .run = onModel([](Model& m) {
              QSet<QString> paths;
-             for (const FileChanges& file : m.worktreeState().changes())
+             for (const FileChanges& file : ChangesState::of(m).changes())
                  paths.insert(file.path());
-             m.presentation()->setCollapsedFiles(paths);
+             WindowPresentation::of(m)->setCollapsedFiles(paths);
          }),
          .paletteRank = 320},
         {.id = I::unfoldAllFiles,
          .title = QStringLiteral("Unfold All Files"),
          .menu = menu,
          .group = 4,
-         .isEnabled = modelRule(CommandInput::collapsedFiles,
-                                [](const Model& m) { return !m.presentation()->collapsedFiles().isEmpty(); }),
-         .run = onModel([](Model& m) { m.presentation()->setCollapsedFiles({}); }),
+         .isEnabled =
+             modelRule(CommandInput::collapsedFiles,
+                       [](const Model& m) { return !WindowPresentation::of(m)->collapsedFiles().isEmpty(); }),
+         .run = onModel([](Model& m) { WindowPresentation::of(m)->setCollapsedFiles({}); }),
          .paletteRank = 330},
         {.id = I::wrapLongLines,
          .title = QStringLiteral("Wrap Long Lines"),
@@ -244,8 +250,8 @@ QList<Command> CommandTables::review() {
          .menu = menu,
          .group = 4,
          .isEnabled = hasModel,
-         .run = onModel([](Model& m) { m.setIgnoresWhitespace(!m.reviewState().ignoresWhitespace()); }),
-         .isChecked = {[](const Model* m) { return m && m->reviewState().ignoresWhitespace(); },
+         .run = onModel([](Model& m) { m.setIgnoresWhitespace(!ReviewState::of(m).ignoresWhitespace()); }),
+         .isChecked = {[](const Model* m) { return m && ReviewState::of(*m).ignoresWhitespace(); },
                        CommandInput::ignoresWhitespace}},
         inPalette(440, inShortcuts({G::review, 150, QStringLiteral("Record a round")},
                                    reviewChord(I::recordRound, QStringLiteral("Record Round"), 5, always,
@@ -255,7 +261,7 @@ QList<Command> CommandTables::review() {
          .menu = menu,
          .group = 5,
          .isEnabled = modelRule(CommandInput::record | CommandInput::worktree,
-                                [](const Model& m) { return !m.reviewState().rounds().isEmpty(); }),
+                                [](const Model& m) { return !ReviewState::of(m).rounds().isEmpty(); }),
          .run = onModel([](Model& m) { m.askToClearRounds(); }),
          .paletteTitle = QObject::tr("Clear Rounds"),
          .paletteRank = 450},
@@ -265,7 +271,7 @@ QList<Command> CommandTables::review() {
          .group = 5,
          .isEnabled =
              modelRule(CommandInput::tracking,
-                       [](const Model& m) { return m.branchState().tracking().upstream.has_value(); }),
+                       [](const Model& m) { return BranchState::of(m).tracking().upstream.has_value(); }),
          .run = task(&Model::openPullRequestPage),
          .paletteRank = 600},
         inPalette(410,
@@ -278,7 +284,7 @@ QList<Command> CommandTables::review() {
          .chord = I::stageOrUnstage,
          .isEnabled =
              modelRule(CommandInput::focusedHunk | stagingInputs,
-                       [](const Model& m) { return m.reviewState().focusedHunk() && stagingShown(m); }),
+                       [](const Model& m) { return ReviewState::of(m).focusedHunk() && stagingShown(m); }),
          .run = onModel([](Model& model) {
              startMainActorTask(model, [](Model& target) -> QCoro::Task<> {
                  QCoro::Task<bool> staging = target.stageFocusedHunk();
@@ -290,24 +296,24 @@ QList<Command> CommandTables::review() {
         {.id = I::markAllViewed,
          .title = QObject::tr("Mark All Files as Viewed"),
          .isEnabled = anyChanges(),
-         .run = onModel([](Model& m) { m.setViewed(m.worktreeState().changes(), true); }),
+         .run = onModel([](Model& m) { m.setViewed(ChangesState::of(m).changes(), true); }),
          .paletteRank = 280},
         {.id = I::markAllNotViewed,
          .title = QObject::tr("Mark All Files as Not Viewed"),
          .isEnabled = anyViewedFile(),
-         .run = onModel([](Model& m) { m.setViewed(m.worktreeState().changes(), false); }),
+         .run = onModel([](Model& m) { m.setViewed(ChangesState::of(m).changes(), false); }),
          .paletteRank = 290},
         {.id = I::resolveOpenNotes,
          .title = QObject::tr("Resolve All Open Notes"),
          .isEnabled = anyOpenNotes(),
-         .run = onModel([](Model& m) { m.resolveNotes(m.reviewState().noteGroups().open); }),
+         .run = onModel([](Model& m) { m.resolveNotes(ReviewState::of(m).noteGroups().open); }),
          .paletteRank = 420},
         {.id = I::copyOpenNotes,
          .title = QObject::tr("Copy Open Notes as Markdown"),
          .isEnabled = anyOpenNotes(),
          .run = onModel([](Model& m) {
              QGuiApplication::clipboard()->setText(
-                 NotesMarkdown::markdown(m.reviewState().noteGroups().open));
+                 NotesMarkdown::markdown(ReviewState::of(m).noteGroups().open));
          }),
          .paletteRank = 430},
     };

@@ -19,7 +19,7 @@ using Model = RepositoryModel;
 // An action on the repository's sessions for the worktree it shows.
 Action onStore(std::function<void(SessionStore& store, const QString& worktree)> act) {
     return onModel([act = std::move(act)](Model& model) {
-        act(SessionStore::of(model), model.worktreeState().selectedPath());
+        act(SessionStore::of(model), WorktreeState::of(model).selectedPath());
     });
 }
 
@@ -27,7 +27,7 @@ Action onStore(std::function<void(SessionStore& store, const QString& worktree)>
 Rule storeRule(CommandInputs reads,
                std::function<bool(const SessionStore& store, const QString& worktree)> test) {
     return modelRule(reads | CommandInput::worktree, [test = std::move(test)](const Model& model) {
-        return test(SessionStore::of(model), model.worktreeState().selectedPath());
+        return test(SessionStore::of(model), WorktreeState::of(model).selectedPath());
     });
 }
 
@@ -106,7 +106,7 @@ QList<Command> CommandTables::sessions() {
     QList<Command> commands = {
         inShortcuts({G::window, 10, QStringLiteral("Command palette: run any command by name")},
                     onChord(I::commandPalette, QStringLiteral("Command Palette…"), menu, 0, always,
-                            onModel([](Model& m) { m.presentation()->setShowsPalette(true); }))),
+                            onModel([](Model& m) { WindowPresentation::of(m)->setShowsPalette(true); }))),
         inShortcuts({G::sessions, 10, QStringLiteral("New session of the same kind")},
                     onChord(I::newSession, QStringLiteral("New Session"), menu, 1, hasModel,
                             onModel([](Model& m) { m.newSession(); }))),
@@ -126,12 +126,13 @@ QList<Command> CommandTables::sessions() {
             130,
             inShortcuts(
                 {G::terminal, 40, QStringLiteral("Send the selected text to the agent, in a code block")},
-                onChord(
-                    I::sendSelectionToAgent, QStringLiteral("Send Selection to Agent"), menu, 1,
-                    // The selected text of the active session.
-                    modelRule(activeSessionInputs | CommandInput::readWhenAsked,
-                              [](const Model& m) { return m.reviewState().terminalSelection().has_value(); }),
-                    onModel([](Model& m) { m.sendSelectionToAgent(); })))),
+                onChord(I::sendSelectionToAgent, QStringLiteral("Send Selection to Agent"), menu, 1,
+                        // The selected text of the active session.
+                        modelRule(activeSessionInputs | CommandInput::readWhenAsked,
+                                  [](const Model& m) {
+                                      return ReviewState::of(m).terminalSelection().has_value();
+                                  }),
+                        onModel([](Model& m) { m.sendSelectionToAgent(); })))),
         inPalette(
             50, inShortcuts({G::panes, 10, QStringLiteral("Split right")},
                             onChord(I::splitRight, QStringLiteral("Split Right"), menu, 2, anyActiveSession(),
@@ -178,7 +179,7 @@ QList<Command> CommandTables::sessions() {
          .paletteTitle = QStringLiteral("Maximize or Restore Pane"),
          .liveTitle = {[](const Model* m) {
                            const std::optional<TerminalTab> tab =
-                               m ? SessionStore::of(*m).currentTab(m->worktreeState().selectedPath())
+                               m ? SessionStore::of(*m).currentTab(WorktreeState::of(*m).selectedPath())
                                  : std::nullopt;
                            return tab && tab->zoomed ? QStringLiteral("Restore Panes")
                                                      : QStringLiteral("Maximize Pane");

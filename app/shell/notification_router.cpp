@@ -29,14 +29,14 @@ QCoro::Task<> revealing(QUuid id) {
     QCoro::Task<RepositoryModel*> showing = NotificationRouter::showSession(id);
     RepositoryModel* model = co_await std::move(showing);
     if (!model) co_return;
-    QWidget* window = model->presentation()->window();
+    QWidget* window = WindowPresentation::of(*model)->window();
     if (window && window->isVisible()) {
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
         window->raise();
         window->activateWindow();
         co_return;
     }
-    WindowOpener::shared().openRepositoryWindow(model->worktreeState().rootPath());
+    WindowOpener::shared().openRepositoryWindow(WorktreeState::of(*model).rootPath());
 }
 
 // The last component of the folder, as the user knows it.
@@ -102,7 +102,7 @@ void NotificationRouter::post(bool waiting, const TerminalSession& session) {
 
 void NotificationRouter::requestAttention(const TerminalSession& session) {
     if (RepositoryModel* model = RepositoryRegistry::shared().modelForSession(session.id()))
-        if (QWidget* window = model->presentation()->window()) QApplication::alert(window);
+        if (QWidget* window = WindowPresentation::of(*model)->window()) QApplication::alert(window);
     m_urgent = true;
     LauncherEntry::update(QDBusConnection::sessionBus(), {{QStringLiteral("urgent"), true}});
 }
@@ -151,14 +151,14 @@ QCoro::Task<RepositoryModel*> NotificationRouter::showSession(QUuid id) {
     const SessionStore::SessionPointer session = SessionStore::of(*found).session(id);
     if (!session) co_return nullptr;
     QPointer<RepositoryModel> model(found);
-    found->presentation()->setHidesTerminal(false);
-    if (session->worktree() && *session->worktree() != found->worktreeState().selectedPath()) {
+    WindowPresentation::of(*found)->setHidesTerminal(false);
+    if (session->worktree() && *session->worktree() != WorktreeState::of(*found).selectedPath()) {
         QCoro::Task<> selecting = found->selectWorktree(*session->worktree());
         co_await std::move(selecting);
         if (!model) co_return nullptr;
     }
     SessionStore& store = SessionStore::of(*model);
-    const QString worktree = model->worktreeState().selectedPath();
+    const QString worktree = WorktreeState::of(*model).selectedPath();
     for (const TerminalTab& tab : store.worktreeTabs(worktree)) {
         if (!tab.tree.ids().contains(id)) continue;
         store.selectTab(tab, worktree);

@@ -37,8 +37,9 @@ PermissionBar::PermissionBar(RepositoryModel* model, QWidget* parent)
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (m_session) QCoro::Task<RepositoryModel*> showing = NotificationRouter::showSession(m_session->id);
     });
-    connect(&model->reviewState(), &ReviewState::isReviewingChanged, this, &PermissionBar::follow);
-    connect(model->presentation(), &WindowPresentation::hidesTerminalChanged, this, &PermissionBar::follow);
+    connect(&ReviewState::of(*model), &ReviewState::isReviewingChanged, this, &PermissionBar::follow);
+    connect(WindowPresentation::of(*model), &WindowPresentation::hidesTerminalChanged, this,
+            &PermissionBar::follow);
     connect(&RepositoryEvents::shared(), &RepositoryEvents::sessionsChanged, this,
             [this](RepositoryState* changed) {
                 if (changed == m_model) follow();
@@ -47,8 +48,9 @@ PermissionBar::PermissionBar(RepositoryModel* model, QWidget* parent)
 }
 
 std::optional<AwaitingSession> PermissionBar::shownSession(RepositoryModel* model) {
-    if (!model->reviewState().isReviewing() || !model->presentation()->hidesTerminal()) return std::nullopt;
-    const SessionAccess::Session* session = model->reviewState().sessionAwaitingPermission();
+    if (!ReviewState::of(*model).isReviewing() || !WindowPresentation::of(*model)->hidesTerminal())
+        return std::nullopt;
+    const SessionAccess::Session* session = ReviewState::of(*model).sessionAwaitingPermission();
     if (!session) return std::nullopt;
     return AwaitingSession{session->id(), session->kind()};
 }

@@ -52,7 +52,7 @@ std::optional<QString> agentStateText(const std::optional<AgentState>& state) {
 }
 
 std::optional<qint64> unreadRound(const RepositoryModel* model, const QString& worktree) {
-    const std::optional<RoundArrival> arrival = model->reviewState().record().arrival(worktree);
+    const std::optional<RoundArrival> arrival = ReviewState::of(*model).record().arrival(worktree);
     if (!arrival) return std::nullopt;
     return arrival->round.number;
 }
@@ -111,9 +111,9 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
         withChord(QStringLiteral("Show the changes, or the commit history"), ActionId::toggleHistory));
     connect(m_picker, &SegmentedControl::chosen, this, [this](int index) {
         if (index == 1) {
-            m_model->presentation()->showHistory();
+            WindowPresentation::of(*m_model)->showHistory();
         } else {
-            m_model->presentation()->setShowsHistory(false);
+            WindowPresentation::of(*m_model)->setShowsHistory(false);
         }
     });
     add(m_picker);
@@ -137,13 +137,14 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
 
     m_sync = new ToolbarButton(QStringLiteral("arrow.triangle.2.circlepath"), this);
     m_sync->setLabel(QStringLiteral("Sync…"));
-    connect(m_sync, &QToolButton::clicked, this, [this] { m_model->presentation()->setAsksToSync(true); });
+    connect(m_sync, &QToolButton::clicked, this,
+            [this] { WindowPresentation::of(*m_model)->setAsksToSync(true); });
     add(m_sync);
 
     m_forcePush = new ToolbarButton(QStringLiteral("arrow.up.to.line"), this);
     m_forcePush->setLabel(QStringLiteral("Force Push…"));
     connect(m_forcePush, &QToolButton::clicked, this,
-            [this] { m_model->presentation()->setAsksToForcePush(true); });
+            [this] { WindowPresentation::of(*m_model)->setAsksToForcePush(true); });
     add(m_forcePush);
 
     m_pull = new ToolbarButton(QStringLiteral("arrow.down.to.line"), this);
@@ -161,7 +162,8 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
     add(m_push);
 
     m_terminal = new ToolbarButton(QStringLiteral("sidebar.left"), this);
-    connect(m_terminal, &QToolButton::clicked, this, [this] { m_model->presentation()->toggleTerminal(); });
+    connect(m_terminal, &QToolButton::clicked, this,
+            [this] { WindowPresentation::of(*m_model)->toggleTerminal(); });
     add(m_terminal);
 
     m_review = new ToolbarButton(QStringLiteral("sidebar.right"), this);
@@ -170,15 +172,16 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
     add(m_review);
 
     for (auto changed : {&WorktreeState::worktreesChanged, &WorktreeState::selectedPathChanged})
-        connect(&model->worktreeState(), changed, this, &RepositoryToolbar::rebuild);
+        connect(&WorktreeState::of(*model), changed, this, &RepositoryToolbar::rebuild);
     for (auto changed :
          {&BranchState::remoteNamesChanged, &BranchState::branchChanged, &BranchState::trackingChanged})
-        connect(&model->branchState(), changed, this, &RepositoryToolbar::rebuild);
+        connect(&BranchState::of(*model), changed, this, &RepositoryToolbar::rebuild);
     for (auto changed : {&ReviewState::recordChanged, &ReviewState::isReviewingChanged})
-        connect(&model->reviewState(), changed, this, &RepositoryToolbar::rebuild);
-    connect(&model->status(), &OperationStatus::operationChanged, this, &RepositoryToolbar::rebuild);
+        connect(&ReviewState::of(*model), changed, this, &RepositoryToolbar::rebuild);
+    connect(&OperationStatus::of(*model), &OperationStatus::operationChanged, this,
+            &RepositoryToolbar::rebuild);
     for (auto changed : {&WindowPresentation::showsHistoryChanged, &WindowPresentation::hidesTerminalChanged})
-        connect(model->presentation(), changed, this, &RepositoryToolbar::rebuild);
+        connect(WindowPresentation::of(*model), changed, this, &RepositoryToolbar::rebuild);
     connect(&Preferences::shared(), &Preferences::splitDiffChanged, this, &RepositoryToolbar::rebuild);
     connect(&RepositoryEvents::shared(), &RepositoryEvents::sessionsChanged, this,
             [this](RepositoryState* changed) {
@@ -205,10 +208,10 @@ QList<QWidget*> RepositoryToolbar::shownItems() const {
 }
 
 void RepositoryToolbar::rebuild() {
-    const bool reviewing = m_model->reviewState().isReviewing();
-    const bool history = m_model->presentation()->showsHistory();
-    const Repository::Tracking& tracking = m_model->branchState().tracking();
-    const bool diverged = m_model->branchState().hasDiverged();
+    const bool reviewing = ReviewState::of(*m_model).isReviewing();
+    const bool history = WindowPresentation::of(*m_model)->showsHistory();
+    const Repository::Tracking& tracking = BranchState::of(*m_model).tracking();
+    const bool diverged = BranchState::of(*m_model).hasDiverged();
     auto show = [this](QWidget* item, bool shown) { m_items.value(item)->setVisible(shown); };
 
     rebuildWorktreeMenu();
@@ -217,13 +220,13 @@ void RepositoryToolbar::rebuild() {
     m_picker->setCurrent(history ? 1 : 0);
     show(m_split, reviewing && !history);
     m_split->setChecked(Preferences::shared().splitDiff());
-    show(m_busy, m_model->status().operation().has_value());
+    show(m_busy, OperationStatus::of(*m_model).operation().has_value());
 
-    const qsizetype remotes = m_model->branchState().remoteNames().size();
+    const qsizetype remotes = BranchState::of(*m_model).remoteNames().size();
     m_fetch->setToolTip(remotes < 2 ? QStringLiteral("Fetch")
                                     : QStringLiteral("Fetch from all %1 remotes").arg(remotes));
 
-    const QString branch = m_model->branchState().branch().value_or(QStringLiteral("The branch"));
+    const QString branch = BranchState::of(*m_model).branch().value_or(QStringLiteral("The branch"));
     const QString upstream = tracking.upstream.value_or(QStringLiteral("origin"));
     show(m_sync, diverged);
     m_sync->setToolTip(
@@ -243,7 +246,7 @@ void RepositoryToolbar::rebuild() {
     m_push->setToolTip(tracking.upstream ? QStringLiteral("Push %1 commits").arg(tracking.ahead)
                                          : QStringLiteral("Push and set upstream"));
 
-    const bool hides = m_model->presentation()->hidesTerminal();
+    const bool hides = WindowPresentation::of(*m_model)->hidesTerminal();
     show(m_terminal, reviewing);
     m_terminal->setSymbol(hides ? QStringLiteral("sidebar.left") : QStringLiteral("sidebar.left.fill"));
     m_terminal->setAccessibleName(hides ? QStringLiteral("Show Terminal") : QStringLiteral("Hide Terminal"));
@@ -251,7 +254,7 @@ void RepositoryToolbar::rebuild() {
                                  : withChord(QStringLiteral("Hide the terminal to focus on the review"),
                                              ActionId::toggleTerminal));
 
-    const std::optional<qint64> unread = unreadRound(m_model, m_model->worktreeState().selectedPath());
+    const std::optional<qint64> unread = unreadRound(m_model, WorktreeState::of(*m_model).selectedPath());
     m_review->setSymbol(reviewing ? QStringLiteral("sidebar.right.fill") : QStringLiteral("sidebar.right"));
     m_review->setBadge(!reviewing && unread ? std::optional(QStringLiteral("R%1").arg(*unread))
                                             : std::nullopt);
@@ -259,14 +262,14 @@ void RepositoryToolbar::rebuild() {
 }
 
 void RepositoryToolbar::rebuildWorktreeMenu() {
-    const QString selected = m_model->worktreeState().selectedPath();
+    const QString selected = WorktreeState::of(*m_model).selectedPath();
     std::optional<Worktree> current;
     m_worktreeMenu->clear();
-    for (const Worktree& worktree : m_model->worktreeState().worktrees()) {
+    for (const Worktree& worktree : WorktreeState::of(*m_model).worktrees()) {
         const QString title = RepositoryWindow::worktreeTitle(worktree);
         const QString text = rowText(
-            title, agentStateText(m_model->reviewState().worktreeAgentState(worktree.path)),
-            unreadRound(m_model, worktree.path), m_model->reviewState().worktreeNoteCount(worktree.path));
+            title, agentStateText(ReviewState::of(*m_model).worktreeAgentState(worktree.path)),
+            unreadRound(m_model, worktree.path), ReviewState::of(*m_model).worktreeNoteCount(worktree.path));
         QAction* row = m_worktreeMenu->addAction(literal(text));
         row->setData(worktree.path);
         if (worktree.path == selected) {
@@ -288,8 +291,8 @@ void RepositoryToolbar::rebuildWorktreeMenu() {
 }
 
 void RepositoryToolbar::toggleReview() {
-    if (m_model->reviewState().isReviewing()) {
-        m_model->reviewState().setIsReviewing(false);
+    if (ReviewState::of(*m_model).isReviewing()) {
+        ReviewState::of(*m_model).setIsReviewing(false);
         return;
     }
     QCoro::Task<> opening = m_model->openReview();

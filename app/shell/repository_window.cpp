@@ -80,14 +80,16 @@ RepositoryWindow::RepositoryWindow(const QString& root, RepositoryModel* model, 
     buildMenus();
     buildChrome();
     new KeyWindowObserver(this, model);
-    connect(&model->reviewState(), &ReviewState::isReviewingChanged, this,
+    connect(&ReviewState::of(*model), &ReviewState::isReviewingChanged, this,
             &RepositoryWindow::updateFromModel);
-    connect(&model->historyState(), &HistoryState::bisectChanged, this, &RepositoryWindow::updateFromModel);
+    connect(&HistoryState::of(*model), &HistoryState::bisectChanged, this,
+            &RepositoryWindow::updateFromModel);
     for (auto changed : {&WindowPresentation::hidesTerminalChanged, &WindowPresentation::showsHistoryChanged,
                          &WindowPresentation::isFindingInDiffChanged})
-        connect(model->presentation(), changed, this, &RepositoryWindow::updateFromModel);
-    connect(&model->worktreeState(), &WorktreeState::worktreesChanged, this, &RepositoryWindow::updateTitle);
-    connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this,
+        connect(WindowPresentation::of(*model), changed, this, &RepositoryWindow::updateFromModel);
+    connect(&WorktreeState::of(*model), &WorktreeState::worktreesChanged, this,
+            &RepositoryWindow::updateTitle);
+    connect(&WorktreeState::of(*model), &WorktreeState::selectedPathChanged, this,
             &RepositoryWindow::updateTitle);
     updateFromModel();
     updateTitle();
@@ -136,21 +138,21 @@ RepositoryWindowLayout::Columns RepositoryWindow::shownColumns() const {
 }
 
 QString RepositoryWindow::subtitle() const {
-    return RepositoryWindowLayout::subtitle(m_model->worktreeState().worktrees(),
-                                            m_model->worktreeState().selectedPath());
+    return RepositoryWindowLayout::subtitle(WorktreeState::of(*m_model).worktrees(),
+                                            WorktreeState::of(*m_model).selectedPath());
 }
 
 void RepositoryWindow::updateFromModel() {
     const RepositoryWindowLayout::Columns shown = RepositoryWindowLayout::columns(
-        m_model->reviewState().isReviewing(), m_model->presentation()->hidesTerminal(),
-        m_model->presentation()->showsHistory());
+        ReviewState::of(*m_model).isReviewing(), WindowPresentation::of(*m_model)->hidesTerminal(),
+        WindowPresentation::of(*m_model)->showsHistory());
     const bool historyComing = shown.history && m_history->isHidden();
     m_sessions->setVisible(shown.sessions);
     m_history->setVisible(shown.history);
     m_sidebar->setVisible(shown.sidebar);
     m_review->setVisible(shown.review);
-    m_bisect->setVisible(m_model->historyState().bisect().has_value());
-    m_findBar->setVisible(m_model->presentation()->isFindingInDiff());
+    m_bisect->setVisible(HistoryState::of(*m_model).bisect().has_value());
+    m_findBar->setVisible(WindowPresentation::of(*m_model)->isFindingInDiff());
     // The history beside the sessions takes the width its log's subjects need, as far as the
     // sessions' least width allows; once the split has laid the pane out.
     if (historyComing && shown.sessions)

@@ -32,10 +32,11 @@ QString RepositoryWindowSheets::pullFailureText(const QString& message) {
 RepositoryWindowSheets::RepositoryWindowSheets(QWidget* window, RepositoryModel* model, WindowState* state)
     : QObject(window), window(window), model(model), state(state) {
 
-    add({Kind::errorAlert, [this] { return this->model->status().errorMessage().has_value(); },
-         [this] { return this->model->status().errorMessage().value_or(QString()); },
-         [this] { return errorAlert(); }, [this] { this->model->status().dismissErrorMessage(); }});
-    connect(&model->status(), &OperationStatus::errorMessageChanged, this,
+    add({Kind::errorAlert, [this] { return OperationStatus::of(*this->model).errorMessage().has_value(); },
+         [this] { return OperationStatus::of(*this->model).errorMessage().value_or(QString()); },
+         [this] { return errorAlert(); },
+         [this] { OperationStatus::of(*this->model).dismissErrorMessage(); }});
+    connect(&OperationStatus::of(*model), &OperationStatus::errorMessageChanged, this,
             [this] { follow(Kind::errorAlert); });
     add({Kind::pullAlert, [this] { return this->state->pullFailure().has_value(); },
          [this] { return this->state->pullFailure().value_or(QString()); }, [this] { return pullAlert(); },
@@ -63,16 +64,17 @@ RepositoryWindowSheets::RepositoryWindowSheets(QWidget* window, RepositoryModel*
          [this] { this->state->setRemoving(std::nullopt); }});
     connect(state, &WindowState::removingChanged, this, [this] { follow(Kind::removeWorktree); });
     presentations.append(
-        {Kind::editHunk, [this] { return this->model->reviewState().hunkEdit().has_value(); },
+        {Kind::editHunk, [this] { return ReviewState::of(*this->model).hunkEdit().has_value(); },
          [this] {
-             return this->model->reviewState().hunkEdit() ? this->model->reviewState().hunkEdit()->id()
-                                                          : QString();
+             return ReviewState::of(*this->model).hunkEdit() ? ReviewState::of(*this->model).hunkEdit()->id()
+                                                             : QString();
          },
          [this]() -> QDialog* {
-             return new EditHunkSheet(this->model, *this->model->reviewState().hunkEdit(), this->window);
+             return new EditHunkSheet(this->model, *ReviewState::of(*this->model).hunkEdit(), this->window);
          },
-         [this] { this->model->reviewState().setHunkEdit(std::nullopt); }});
-    connect(&model->reviewState(), &ReviewState::hunkEditChanged, this, [this] { follow(Kind::editHunk); });
+         [this] { ReviewState::of(*this->model).setHunkEdit(std::nullopt); }});
+    connect(&ReviewState::of(*model), &ReviewState::hunkEditChanged, this,
+            [this] { follow(Kind::editHunk); });
 
     for (const Presentation& shown : std::as_const(presentations))
         follow(shown.kind);
@@ -84,7 +86,7 @@ void RepositoryWindowSheets::addWindowFlag(Kind kind, bool (WindowPresentation::
                                            void (WindowPresentation::*changed)(),
                                            QDialog* (*make)(Model*, QWidget*)) {
     RepositoryModel* shown = model;
-    WindowPresentation* flags = model->presentation();
+    WindowPresentation* flags = WindowPresentation::of(*model);
     QWidget* owner = window;
     add({kind, [flags, read] { return (flags->*read)(); }, [] { return QString(); },
          [shown, owner, make] { return make(shown, owner); }, [flags, write] { (flags->*write)(false); }});
@@ -151,7 +153,7 @@ QMessageBox* RepositoryWindowSheets::errorAlert() {
     auto* box = new QMessageBox(QMessageBox::Warning, QString(), QString(), QMessageBox::Ok, window);
     box->setObjectName(QStringLiteral("errorAlert"));
     preparePlainMessageBox(*box, QStringLiteral("Something went wrong"),
-                           model->status().errorMessage().value_or(QString()));
+                           OperationStatus::of(*model).errorMessage().value_or(QString()));
     return box;
 }
 
@@ -168,7 +170,7 @@ QMessageBox* RepositoryWindowSheets::pullAlert() {
     connect(box, &QMessageBox::buttonClicked, this, [this, ask](QAbstractButton* clicked) {
         const std::optional<QString> failure = state->pullFailure();
         if (clicked == ask && failure && model)
-            model->sendRequest(model->branchState().pullFailureRequest(*failure));
+            model->sendRequest(BranchState::of(*model).pullFailureRequest(*failure));
     });
     return box;
 }

@@ -17,19 +17,21 @@ ReviewWidthKeeper::ReviewWidthKeeper(RepositoryModel* model, QSplitter* split)
     split->installEventFilter(this);
     for (int index = 0; index < split->count(); ++index)
         split->widget(index)->installEventFilter(this);
-    connect(&model->reviewState(), &ReviewState::isReviewingChanged, this, &ReviewWidthKeeper::follow);
+    connect(&ReviewState::of(*model), &ReviewState::isReviewingChanged, this, &ReviewWidthKeeper::follow);
     for (auto changed : {&WindowPresentation::hidesTerminalChanged, &WindowPresentation::showsHistoryChanged})
-        connect(model->presentation(), changed, this, &ReviewWidthKeeper::follow);
+        connect(WindowPresentation::of(*model), changed, this, &ReviewWidthKeeper::follow);
     m_hadTerminal = showsTerminal();
     follow();
 }
 
 bool ReviewWidthKeeper::active() const {
-    return m_model && m_model->reviewState().isReviewing() && !m_model->presentation()->showsHistory();
+    return m_model && ReviewState::of(*m_model).isReviewing() &&
+           !WindowPresentation::of(*m_model)->showsHistory();
 }
 
 bool ReviewWidthKeeper::showsTerminal() const {
-    return m_model && !(m_model->reviewState().isReviewing() && m_model->presentation()->hidesTerminal());
+    return m_model &&
+           !(ReviewState::of(*m_model).isReviewing() && WindowPresentation::of(*m_model)->hidesTerminal());
 }
 
 QList<int> ReviewWidthKeeper::shownPanes() const {
@@ -80,9 +82,10 @@ void ReviewWidthKeeper::restore(int attempt) {
     };
     // Before the user has set any, the terminal gets what fits its lines and the sidebar its ideal.
     if (terminal)
-        place(panes[0], m_model->presentation()->terminalWidth().value_or(
+        place(panes[0], WindowPresentation::of(*m_model)->terminalWidth().value_or(
                             RepositoryWindowLayout::preferredSessionsWidth(m_split->width())));
-    place(panes[terminal ? 1 : 0], m_model->presentation()->sidebarWidth().value_or(idealSidebarWidth));
+    place(panes[terminal ? 1 : 0],
+          WindowPresentation::of(*m_model)->sidebarWidth().value_or(idealSidebarWidth));
     m_restoring = false;
     record();
 }
@@ -93,8 +96,8 @@ void ReviewWidthKeeper::record() {
     const QList<int> panes = shownPanes();
     if (panes.size() != (terminal ? 3 : 2)) return;
     const QList<int> sizes = m_split->sizes();
-    if (terminal) m_model->presentation()->setTerminalWidth(sizes[panes[0]]);
-    m_model->presentation()->setSidebarWidth(sizes[panes[terminal ? 1 : 0]]);
+    if (terminal) WindowPresentation::of(*m_model)->setTerminalWidth(sizes[panes[0]]);
+    WindowPresentation::of(*m_model)->setSidebarWidth(sizes[panes[terminal ? 1 : 0]]);
 }
 
 bool ReviewWidthKeeper::eventFilter(QObject* watched, QEvent* event) {

@@ -28,7 +28,7 @@ void stepFont(double step) {
 TerminalSession* TerminalFindCommands::focusedSession() {
     RepositoryModel* model = FrontRepository::shared().model();
     if (!model) return nullptr;
-    const auto session = SessionStore::of(*model).activeSession(model->worktreeState().selectedPath());
+    const auto session = SessionStore::of(*model).activeSession(WorktreeState::of(*model).selectedPath());
     if (!session || !session->runState().isRunning()) return nullptr;
     return session.get();
 }

@@ -144,10 +144,12 @@ Toasts::Toasts(RepositoryModel* model, QWidget* parent, Wait wait)
         stack->addLayout(kindRow);
     }
     parent->installEventFilter(this);
-    connect(&model->reviewState(), &ReviewState::lastDiscardChanged, this, [this] { follow(Kind::discard); });
-    connect(&model->reviewState(), &ReviewState::lastResolvedChanged, this,
+    connect(&ReviewState::of(*model), &ReviewState::lastDiscardChanged, this,
+            [this] { follow(Kind::discard); });
+    connect(&ReviewState::of(*model), &ReviewState::lastResolvedChanged, this,
             [this] { follow(Kind::resolved); });
-    connect(&model->status(), &OperationStatus::noticeChanged, this, [this] { follow(Kind::notice); });
+    connect(&OperationStatus::of(*model), &OperationStatus::noticeChanged, this,
+            [this] { follow(Kind::notice); });
     for (Kind kind : {Kind::discard, Kind::resolved, Kind::notice})
         follow(kind);
     place();
@@ -156,8 +158,8 @@ Toasts::Toasts(RepositoryModel* model, QWidget* parent, Wait wait)
 QString Toasts::identity(Kind kind) const {
     switch (kind) {
     case Kind::discard:
-        return model->reviewState().lastDiscard() ? model->reviewState().lastDiscard()->id.toString()
-                                                  : QString();
+        return ReviewState::of(*model).lastDiscard() ? ReviewState::of(*model).lastDiscard()->id.toString()
+                                                     : QString();
     case Kind::resolved:
     case Kind::notice:
         return timerKey(kind);
@@ -167,9 +169,9 @@ QString Toasts::identity(Kind kind) const {
 
 QString Toasts::timerKey(Kind kind) const {
     if (kind == Kind::resolved)
-        return model->reviewState().lastResolved() ? model->reviewState().lastResolved()->id.toString()
-                                                   : QString();
-    if (kind == Kind::notice) return model->status().notice().value_or(QString());
+        return ReviewState::of(*model).lastResolved() ? ReviewState::of(*model).lastResolved()->id.toString()
+                                                      : QString();
+    if (kind == Kind::notice) return OperationStatus::of(*model).notice().value_or(QString());
     return {};
 }
 
@@ -212,40 +214,40 @@ Toast* Toasts::make(Kind kind) {
     QPointer<RepositoryModel> owner(model);
     switch (kind) {
     case Kind::discard: {
-        const DiscardRecord record = *model->reviewState().lastDiscard();
+        const DiscardRecord record = *ReviewState::of(*model).lastDiscard();
         auto* made = new Toast(discardText(record.path), this);
         QPushButton* undo = made->addButton(QStringLiteral("Undo"), true);
         connect(undo, &QPushButton::clicked, this,
                 [owner, record, undo = QPointer<QPushButton>(undo)] { undoDiscard(owner, record, undo); });
         connect(made, &Toast::dismissed, this, [owner] {
-            if (owner) owner->reviewState().setLastDiscard(std::nullopt);
+            if (owner) ReviewState::of(*owner).setLastDiscard(std::nullopt);
         });
         return made;
     }
     case Kind::resolved: {
-        auto* made = new Toast(resolvedText(model->reviewState().lastResolved()->notes.size()), this);
+        auto* made = new Toast(resolvedText(ReviewState::of(*model).lastResolved()->notes.size()), this);
         QPushButton* undo = made->addButton(QStringLiteral("Undo"), true);
         connect(undo, &QPushButton::clicked, this, [owner] {
             if (owner) owner->undoResolve();
         });
         connect(made, &Toast::dismissed, this, [owner] {
-            if (owner) owner->reviewState().setLastResolved(std::nullopt);
+            if (owner) ReviewState::of(*owner).setLastResolved(std::nullopt);
         });
         return made;
     }
     case Kind::notice: {
-        const QString notice = *model->status().notice();
+        const QString notice = *OperationStatus::of(*model).notice();
         auto* made = new Toast(notice, this);
         if (notice.startsWith(branchNoticeStart)) {
             QPushButton* branch = made->addButton(QStringLiteral("Branch"), false);
             connect(branch, &QPushButton::clicked, this, [owner] {
                 if (!owner) return;
-                owner->reviewState().setIsReviewing(true);
+                ReviewState::of(*owner).setIsReviewing(true);
                 owner->setScope(DiffScope::branch);
             });
         }
         connect(made, &Toast::dismissed, this, [owner] {
-            if (owner) owner->status().dismissNotice();
+            if (owner) OperationStatus::of(*owner).dismissNotice();
         });
         return made;
     }
@@ -255,10 +257,11 @@ Toast* Toasts::make(Kind kind) {
 
 void Toasts::expire(Kind kind, const QString& key) {
     if (timers.value(kind).key == key) timers.remove(kind);
-    if (kind == Kind::resolved && model->reviewState().lastResolved() &&
-        model->reviewState().lastResolved()->id.toString() == key)
-        model->reviewState().setLastResolved(std::nullopt);
-    if (kind == Kind::notice && model->status().notice() == key) model->status().dismissNotice();
+    if (kind == Kind::resolved && ReviewState::of(*model).lastResolved() &&
+        ReviewState::of(*model).lastResolved()->id.toString() == key)
+        ReviewState::of(*model).setLastResolved(std::nullopt);
+    if (kind == Kind::notice && OperationStatus::of(*model).notice() == key)
+        OperationStatus::of(*model).dismissNotice();
 }
 
 void Toasts::leave(Kind kind) {

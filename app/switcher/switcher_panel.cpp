@@ -154,7 +154,7 @@ QList<RepositoryModel*> SwitcherPanel::ordered(QList<RepositoryModel*> models) {
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     const auto name = [](const RepositoryModel* model) {
-        return QFileInfo(QDir::cleanPath(model->worktreeState().rootPath())).fileName();
+        return QFileInfo(QDir::cleanPath(WorktreeState::of(*model).rootPath())).fileName();
     };
     std::stable_sort(models.begin(), models.end(), [&](const RepositoryModel* a, const RepositoryModel* b) {
         return collator.compare(name(a), name(b)) < 0;
@@ -240,13 +240,13 @@ void SwitcherPanel::startSession(const SwitcherRow::Target& target) {
     if (!session) return;
     SessionKind kind = session->kind();
     if (kind == SessionKind::shell && session->hostsAgent()) kind = SessionKind::claude;
-    WindowOpener::shared().openRepositoryWindow(model->worktreeState().rootPath());
+    WindowOpener::shared().openRepositoryWindow(WorktreeState::of(*model).rootPath());
     startBeside(model, session->worktree(), int(kind));
 }
 
 QCoro::Task<> SwitcherPanel::startBeside(QPointer<RepositoryModel> model, std::optional<QString> worktree,
                                          int kind) {
-    if (worktree && model && *worktree != model->worktreeState().selectedPath()) {
+    if (worktree && model && *worktree != WorktreeState::of(*model).selectedPath()) {
         QCoro::Task<> selecting = model->selectWorktree(*worktree);
         co_await std::move(selecting);
     }

@@ -13,9 +13,9 @@
 namespace corvask {
 
 SwitcherSession SwitcherSession::make(const TerminalSession& session, const RepositoryModel& model) {
-    const QString path = session.worktree().value_or(model.worktreeState().rootPath());
+    const QString path = session.worktree().value_or(WorktreeState::of(model).rootPath());
     QString branch = QFileInfo(path).fileName();
-    for (const Worktree& worktree : model.worktreeState().worktrees()) {
+    for (const Worktree& worktree : WorktreeState::of(model).worktrees()) {
         if (worktree.path != path) continue;
         if (worktree.branch) branch = *worktree.branch;
         break;

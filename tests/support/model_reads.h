@@ -16,6 +16,17 @@ class LoadCounter {
     int count = 0;
 };
 
+// Whether the model runs a refresh loop, which a test waits out before it looks or lets the model go.
+bool isRefreshing(const RepositoryState& model);
+
+// Whether the model's windows show the review, and opening or closing it as the review's own toggle
+// does.
+bool isReviewing(const RepositoryState& model);
+void setReviewing(RepositoryState& model, bool reviewing);
+
+// The worktree the model shows, by its path.
+QString selectedWorktree(const RepositoryState& model);
+
 // The model's changed file at the path; a test that asks for a missing one stops.
 FileChanges changedFile(const RepositoryState& model, const QString& path);
 

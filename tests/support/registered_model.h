@@ -1,12 +1,11 @@
 #pragma once
 
-#include "app/model/repository_state.h"
-
 #include <QCoroTask>
 
 namespace corvask {
 class RepositoryModel;
-}
+class RepositoryState;
+} // namespace corvask
 
 namespace corvask::testing {
 

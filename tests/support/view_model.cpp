@@ -28,6 +28,10 @@ void ViewModel::setSessions(std::unique_ptr<SessionAccess> sessions) {
     m_model->setSessions(std::move(sessions));
 }
 
+SessionAccess* ViewModel::sessions() const {
+    return m_model->sessions();
+}
+
 RepositoryState* ViewModel::get() const {
     return m_model.get();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/model/repository_state.h"
 #include "app/model/session_access.h"
 #include "app/model/watcher_factory.h"
 
@@ -10,7 +9,8 @@
 
 namespace corvask {
 class RepositoryModel;
-}
+class RepositoryState;
+} // namespace corvask
 
 namespace corvask::testing {
 
@@ -28,8 +28,9 @@ class ViewModel {
     // The model's own lifecycle: the first load, and a load asked for.
     QCoro::Task<> start();
     QCoro::Task<> refresh();
-    // Installs the repository's sessions as the program would.
+    // Installs the repository's sessions as the program would, and gives them.
     void setSessions(std::unique_ptr<SessionAccess> sessions);
+    SessionAccess* sessions() const;
 
     RepositoryState* get() const;
     // The model itself, for the shell's objects that take one.

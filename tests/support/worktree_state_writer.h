@@ -10,16 +10,6 @@ struct WorktreeStateWriter {
         state.setWorktrees(worktrees);
     }
     static void setSelectedPath(WorktreeState& state, const QString& path) { state.setSelectedPath(path); }
-    static void setChanges(WorktreeState& state, const QList<FileChanges>& changes) {
-        state.setChanges(changes);
-    }
-    static void setGeneratedFiles(WorktreeState& state, const QSet<QString>& paths) {
-        state.setGeneratedFiles(paths);
-    }
-    static void setChangesAreCurrent(WorktreeState& state, bool current) {
-        state.setChangesAreCurrent(current);
-    }
-    static void setIsLoading(WorktreeState& state, bool loading) { state.setIsLoading(loading); }
 };
 
 } // namespace corvask

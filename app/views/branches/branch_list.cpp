@@ -2,7 +2,6 @@
 
 #include "app/model/branch_state.h"
 #include "app/model/history_model.h"
-#include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/font.h"
@@ -75,11 +74,12 @@ BranchList::BranchList(RepositoryState& model, HistoryModel& history, QWidget* p
     for (auto signal : {&HistoryModel::refsChanged, &HistoryModel::mergedChanged, &HistoryModel::baseChanged,
                         &HistoryModel::stashesChanged})
         connect(&history, signal, this, &BranchList::rebuild);
-    connect(&model.branchState(), &BranchState::branchChanged, this, &BranchList::rebuild);
-    connect(&model.worktreeState(), &WorktreeState::worktreesChanged, this, &BranchList::rebuild);
+    connect(&BranchState::of(model), &BranchState::branchChanged, this, &BranchList::rebuild);
+    connect(&WorktreeState::of(model), &WorktreeState::worktreesChanged, this, &BranchList::rebuild);
     for (auto signal : {&HistoryModel::scopeChanged, &HistoryModel::selectedStashChanged})
         connect(&history, signal, viewport(), qOverload<>(&QWidget::update));
-    connect(&model.branchState(), &BranchState::remoteTagsChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&BranchState::of(model), &BranchState::remoteTagsChanged, viewport(),
+            qOverload<>(&QWidget::update));
     connect(&MinuteTicker::shared(), &MinuteTicker::ticked, viewport(), qOverload<>(&QWidget::update));
     rebuild();
 }
@@ -122,10 +122,10 @@ void BranchList::rebuild() {
     inputs.merged = &m_history.merged();
     inputs.base = m_history.base();
     inputs.stashes = &m_history.stashes();
-    inputs.currentBranch = m_model.branchState().branch();
+    inputs.currentBranch = BranchState::of(m_model).branch();
     // One lookup table of checked-out branches instead of a search per branch.
     QSet<QString> checkedOut;
-    for (const Worktree& each : m_model.worktreeState().worktrees())
+    for (const Worktree& each : WorktreeState::of(m_model).worktrees())
         if (each.branch) checkedOut.insert(*each.branch);
     inputs.isCheckedOut = [&checkedOut](const QString& branch) { return checkedOut.contains(branch); };
     m_lists = BranchLists::derive(inputs, m_filter);
@@ -179,11 +179,11 @@ const Stash* BranchList::stashOf(const Entry& entry) const {
 }
 
 bool BranchList::isCurrent(const BranchRef& ref) const {
-    return ref.kind == BranchRef::Kind::local && m_model.branchState().branch() == ref.name;
+    return ref.kind == BranchRef::Kind::local && BranchState::of(m_model).branch() == ref.name;
 }
 
 QString BranchList::currentOrHead() const {
-    return m_model.branchState().branch().value_or(QStringLiteral("HEAD"));
+    return BranchState::of(m_model).branch().value_or(QStringLiteral("HEAD"));
 }
 
 QStringList BranchList::facts(const BranchRef& ref) const {
@@ -193,7 +193,7 @@ QStringList BranchList::facts(const BranchRef& ref) const {
     const bool merged = m_history.merged().contains(ref.name) && !current && (!base || *base != ref.name);
     if (current)
         list << tr("this worktree");
-    else if (const std::optional<Worktree> worktree = m_model.branchState().worktreeForBranch(ref.name))
+    else if (const std::optional<Worktree> worktree = BranchState::of(m_model).worktreeForBranch(ref.name))
         list << folderName(worktree->path);
     if (ref.upstreamGone)
         list << tr("upstream gone");
@@ -296,11 +296,12 @@ QList<BranchList::Button> BranchList::buttons(int index) const {
         const BranchRef ref = *refOf(entry);
         menuButton(tr("More branch actions"));
         if (!isCurrent(ref)) {
-            if (const std::optional<Worktree> worktree = m_model.branchState().worktreeForBranch(ref.name)) {
+            if (const std::optional<Worktree> worktree =
+                    BranchState::of(m_model).worktreeForBranch(ref.name)) {
                 const QString path = worktree->path;
                 if (fitsBeside(ref, tr("Show")))
                     add({tr("Show"), {}, tr("Show the worktree %1").arg(folderName(path)), {}, [this, path] {
-                             QCoro::Task<> selecting = m_model.worktreeOperations().selectWorktree(path);
+                             QCoro::Task<> selecting = WorktreeOperations::of(m_model).selectWorktree(path);
                          }});
             } else if (fitsBeside(ref, tr("Switch"))) {
                 add({tr("Switch"),
@@ -449,8 +450,8 @@ void BranchList::paintRef(QPainter& painter, int index, const QRect& rect, bool 
     const QFont caption2 = Font::style(TextStyle::caption2);
     const QStringList rowFacts = local ? facts(ref) : QStringList();
     const bool notPushedTag = ref.kind == BranchRef::Kind::tag && !hovering &&
-                              m_model.branchState().remoteTags() &&
-                              !m_model.branchState().remoteTags()->contains(ref.name);
+                              BranchState::of(m_model).remoteTags() &&
+                              !BranchState::of(m_model).remoteTags()->contains(ref.name);
     if (notPushedTag) {
         const QString text = tr("not pushed");
         painter.setFont(caption2);
@@ -515,7 +516,7 @@ void BranchList::paintStash(QPainter& painter, const Stash& stash, const QRect& 
     const int baseline = top + messageMetrics.height() + 1 + originMetrics.ascent();
     const QString branch = stash.branch.value_or(tr("detached HEAD"));
     painter.setPen(Tokens::color(
-        stash.branch == m_model.branchState().branch() ? Color::inkTertiary : Color::warning, this));
+        stash.branch == BranchState::of(m_model).branch() ? Color::inkTertiary : Color::warning, this));
     // Cut in the middle, as the branch rows are: names that share a start differ at their end.
     const QString shownBranch = originMetrics.elidedText(branch, Qt::ElideMiddle, width);
     painter.drawText(left, baseline, shownBranch);

@@ -2,7 +2,6 @@
 
 #include "app/model/branch_state.h"
 #include "app/model/history_model.h"
-#include "app/model/repository_state.h"
 #include "app/ui/caption_label.h"
 #include "app/ui/field_well.h"
 #include "app/ui/font.h"
@@ -44,7 +43,7 @@ BranchesColumn::BranchesColumn(RepositoryState& model, HistoryModel& history, QW
     add->setToolTip(tr("New Branch\u2026"));
     add->setAccessibleName(tr("New Branch\u2026"));
     connect(add, &QToolButton::clicked, this, [this] {
-        const QString start = m_model.branchState().branch().value_or(QStringLiteral("HEAD"));
+        const QString start = BranchState::of(m_model).branch().value_or(QStringLiteral("HEAD"));
         m_history.setSheet(BranchSheet::newBranch(start, start));
     });
     auto* headerRow = new QHBoxLayout(header);

@@ -2,7 +2,6 @@
 
 #include "app/model/branch_state.h"
 #include "app/model/history_model.h"
-#include "app/model/repository_state.h"
 #include "app/ui/alerts.h"
 #include "app/ui/symbols.h"
 #include "app/ui/token_label.h"
@@ -52,7 +51,7 @@ void plugInto(QWidget* page, QWidget* view) {
 } // namespace
 
 CommitDetail::CommitDetail(RepositoryState* model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_history(model->history()) {
+    : QWidget(parent), m_model(model), m_history(HistoryModel::of(*model)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -324,7 +323,7 @@ void CommitDetail::askToCheckOut() {
     auto* box = new QMessageBox(this);
     box->setIcon(QMessageBox::Question);
     preparePlainMessageBox(*box, checkOutTitle(commit),
-                           checkOutMessage(m_model ? m_model->branchState().branch() : std::nullopt));
+                           checkOutMessage(m_model ? BranchState::of(*m_model).branch() : std::nullopt));
     QPushButton* checkOut = box->addButton(QStringLiteral("Check Out"), QMessageBox::AcceptRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(checkOut);

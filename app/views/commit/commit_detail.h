@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
 #include "app/views/common/commit_actions.h"
 #include "kit/history/commit.h"
 
@@ -95,7 +96,7 @@ class CommitDetail : public QWidget {
     void followScrollTarget();
     void fillMenu(QMenu* menu);
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     QPointer<HistoryModel> m_history;
     CommitActions m_actions;
     CommitMenu m_menu;

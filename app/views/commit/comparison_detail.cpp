@@ -2,7 +2,6 @@
 
 #include "app/model/branch_state.h"
 #include "app/model/history_model.h"
-#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/token_label.h"
@@ -82,8 +81,8 @@ class Summary : public QWidget {
 } // namespace
 
 ComparisonDetail::ComparisonDetail(RepositoryState* model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_history(model->history()), m_bar(new DetailHeaderBar(this)),
-      m_diff(new CommitDiffView(model->history(), this)) {
+    : QWidget(parent), m_model(model), m_history(HistoryModel::of(*model)), m_bar(new DetailHeaderBar(this)),
+      m_diff(new CommitDiffView(HistoryModel::of(*model), this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -96,7 +95,7 @@ ComparisonDetail::ComparisonDetail(RepositoryState* model, QWidget* parent)
     connect(m_history, &HistoryModel::comparisonChanged, this, &ComparisonDetail::refresh);
     connect(m_history, &HistoryModel::comparisonFailedChanged, this, &ComparisonDetail::refresh);
     connect(m_history, &HistoryModel::scopeChanged, this, &ComparisonDetail::rebuildBar);
-    connect(&model->branchState(), &BranchState::branchChanged, this, &ComparisonDetail::rebuildBar);
+    connect(&BranchState::of(*model), &BranchState::branchChanged, this, &ComparisonDetail::rebuildBar);
     refresh();
 }
 
@@ -141,8 +140,8 @@ std::optional<QString> ComparisonDetail::note(const CommitComparison& comparison
 }
 
 QString ComparisonDetail::branchName() const {
-    return m_model && m_model->branchState().branch() ? *m_model->branchState().branch()
-                                                      : QStringLiteral("HEAD");
+    return m_model && BranchState::of(*m_model).branch() ? *BranchState::of(*m_model).branch()
+                                                         : QStringLiteral("HEAD");
 }
 
 QPushButton* ComparisonDetail::button(const QString& title) const {
@@ -200,7 +199,7 @@ void ComparisonDetail::rebuildBar() {
         if (!head) {
             QPushButton* pick = m_bar->addButton(QStringLiteral("Cherry-pick These\u2026"),
                                                  QStringLiteral("Copy these commits onto %1").arg(branch));
-            pick->setEnabled(m_model && m_model->branchState().branch());
+            pick->setEnabled(m_model && BranchState::of(*m_model).branch());
             connect(pick, &QPushButton::clicked, this, [this, selection] {
                 m_history->setSheet(BranchSheet::commit(CommitOperation::cherryPick, selection));
             });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/commit_selection.h"
+#include "app/model/repository_pointer.h"
 #include "app/views/common/commit_actions.h"
 #include "kit/history/commit_comparison.h"
 
@@ -53,7 +54,7 @@ class ComparisonDetail : public QWidget {
     QWidget* summary(const CommitComparison& comparison);
     QString branchName() const;
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     QPointer<HistoryModel> m_history;
     CommitActions m_actions;
     DetailHeaderBar* m_bar;

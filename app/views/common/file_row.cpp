@@ -2,7 +2,6 @@
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 
-#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tabular_digits.h"
@@ -49,10 +48,10 @@ QString FileRow::name(const QString& path) {
 }
 
 FileRow::FileRow(const RepositoryState& model, const FileChanges& file)
-    : FileRow(model, file, model.reviewState().fileNoteCount(file.path())) {}
+    : FileRow(model, file, ReviewState::of(model).fileNoteCount(file.path())) {}
 
 bool FileRow::showsToggle() const {
-    return !model.reviewState().showsReviewPart() && !model.reviewState().ignoresWhitespace();
+    return !ReviewState::of(model).showsReviewPart() && !ReviewState::of(model).ignoresWhitespace();
 }
 
 QString FileRow::summary() const {
@@ -88,7 +87,7 @@ FileRow::Layout FileRow::layout(const QRectF& rect) const {
         parts.pill = QRectF(right - width, middle - height / 2, width, height);
         right -= width + spacing;
     }
-    if (model.reviewState().changedSinceViewed(file)) {
+    if (ReviewState::of(model).changedSinceViewed(file)) {
         const qreal size = 12;
         parts.mark = QRectF(right - size, middle - size / 2, size, size);
         right -= size + spacing;

@@ -1,7 +1,7 @@
 #include "app/views/common/note_row.h"
 
 #include "app/model/hunk_stop.h"
-#include "app/model/repository_state.h"
+#include "app/model/repository_pointer.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
@@ -197,19 +197,19 @@ void paint(QPainter* painter, const QRectF& rect, const ReviewNote& note, bool f
 }
 
 void click(RepositoryState& model, const ReviewNote& note) {
-    model.reviewState().setFocusedFile(note.path);
-    model.reviewState().setFocusedHunk(std::nullopt);
-    model.presentation()->setScrollTarget(note.path);
+    ReviewState::of(model).setFocusedFile(note.path);
+    ReviewState::of(model).setFocusedHunk(std::nullopt);
+    WindowPresentation::of(model)->setScrollTarget(note.path);
 }
 
 QMenu* menu(RepositoryState* model, const ReviewNote& note, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    QPointer<RepositoryState> guard = model;
+    RepositoryPointer guard = model;
     menu->addAction(QStringLiteral("Resolve"), menu, [guard, note] {
-        if (guard) guard->reviewOperations().resolveNotes({note});
+        if (guard) ReviewOperations::of(*guard).resolveNotes({note});
     });
     menu->addAction(QStringLiteral("Delete"), menu, [guard, note] {
-        if (guard) guard->reviewOperations().deleteNotes({note});
+        if (guard) ReviewOperations::of(*guard).deleteNotes({note});
     });
     return menu;
 }

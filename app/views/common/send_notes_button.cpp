@@ -1,6 +1,5 @@
 #include "app/views/common/send_notes_button.h"
 
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/session_access.h"
@@ -58,7 +57,7 @@ QString SendNotesButton::itemTitle(const SessionAccess::Session& session) const 
         const SessionStore& store = SessionStore::of(*m_model);
         // Named as its tab reads, so two agents of one kind are told apart here too.
         if (const SessionStore::SessionPointer terminal = store.session(session.id()))
-            text = store.numberedLabel(*terminal, m_model->worktreeState().selectedPath());
+            text = store.numberedLabel(*terminal, WorktreeState::of(*m_model).selectedPath());
     }
     if (text.isEmpty()) text = SessionAccess::title(session.kind());
     if (!session.worktree()) text += QStringLiteral(" (shared)");
@@ -80,14 +79,14 @@ void SendNotesButton::setNotes(const QList<ReviewNote>& notes) {
 
 void SendNotesButton::refreshTargets() {
     m_targets->setVisible(m_model && !m_notes.isEmpty() &&
-                          m_model->reviewState().requestTargets().size() > 1);
+                          ReviewState::of(*m_model).requestTargets().size() > 1);
     fillMenu();
 }
 
 void SendNotesButton::fillMenu() {
     m_menu->clear();
     if (!m_model) return;
-    for (SessionAccess::Session* session : m_model->reviewState().requestTargets()) {
+    for (SessionAccess::Session* session : ReviewState::of(*m_model).requestTargets()) {
         QString text = itemTitle(*session);
         // A title is the terminal's; an ampersand in it is text, not a mnemonic.
         QAction* item = m_menu->addAction(text.replace(QLatin1Char('&'), QStringLiteral("&&")));
@@ -96,7 +95,7 @@ void SendNotesButton::fillMenu() {
         connect(item, &QAction::triggered, this, [this, id] {
             if (!m_model) return;
             // The session is looked up again: the store may have dropped it while the menu was open.
-            for (SessionAccess::Session* target : m_model->reviewState().requestTargets())
+            for (SessionAccess::Session* target : ReviewState::of(*m_model).requestTargets())
                 if (target->id() == id) {
                     send(target);
                     return;
@@ -110,7 +109,7 @@ void SendNotesButton::send(SessionAccess::Session* target) {
     // A copy: the notes turn requested while they are sent, and whoever lists them gives this
     // button a new list at once.
     const QList<ReviewNote> notes = m_notes;
-    m_model->reviewOperations().sendNotes(notes, target);
+    ReviewOperations::of(*m_model).sendNotes(notes, target);
 }
 
 void SendNotesButton::showEvent(QShowEvent* event) {

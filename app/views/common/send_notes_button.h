@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
 #include "app/model/session_access.h"
 #include "kit/review/review_note.h"
 
@@ -46,7 +47,7 @@ class SendNotesButton : public QWidget {
     void fillMenu();
     void send(SessionAccess::Session* target);
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     QList<ReviewNote> m_notes;
     ProminentButton* m_send;
     QToolButton* m_targets;

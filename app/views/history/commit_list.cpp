@@ -1,7 +1,6 @@
 #include "app/views/history/commit_list.h"
 
 #include "app/model/history_model.h"
-#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "app/ui/minute_ticker.h"
 #include "app/ui/tokens.h"
@@ -32,7 +31,7 @@ constexpr int headerSpacing = 8;
 } // namespace
 
 CommitList::CommitList(RepositoryState* model, QWidget* parent)
-    : PaintedListView(parent), m_model(model), m_history(model->history()),
+    : PaintedListView(parent), m_model(model), m_history(HistoryModel::of(*model)),
       m_actions(CommitActions::of(model)) {
     setObjectName(QStringLiteral("commitList"));
     setFocusPolicy(Qt::StrongFocus);

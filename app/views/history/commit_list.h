@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
 #include "app/ui/painted_list_view.h"
 #include "app/views/common/commit_actions.h"
 #include "app/views/history/history_log.h"
@@ -87,7 +88,7 @@ class CommitList : public PaintedListView {
     QRect pageErrorRect() const;
     QString pageErrorText() const;
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     QPointer<HistoryModel> m_history;
     CommitActions m_actions;
     QList<HistoryLog::LogSection> m_sections;

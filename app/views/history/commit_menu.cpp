@@ -3,7 +3,6 @@
 #include "app/model/branch_state.h"
 #include "app/model/history_model.h"
 #include "app/model/history_state.h"
-#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "kit/history/bisect_status.h"
 #include "kit/history/pending_operation.h"
@@ -70,13 +69,13 @@ CommitMenu::CommitMenu(RepositoryState* model, Commit commit, CommitActions acti
       newWorktree(std::move(newWorktree)) {}
 
 QList<CommitMenu::Item> CommitMenu::items() const {
-    HistoryModel* history = model->history();
+    HistoryModel* history = HistoryModel::of(*model);
     const QPointer<HistoryModel> guard(history);
     const std::optional<Commit>& selected = history->selectedCommit();
     const bool headScope = history->scope().kind() == HistoryModel::Scope::Kind::head;
-    const bool detached = !model->branchState().branch().has_value();
-    const QString branch = model->branchState().branch().value_or(QStringLiteral("HEAD"));
-    const bool pending = model->historyState().pendingOperation().has_value();
+    const bool detached = !BranchState::of(*model).branch().has_value();
+    const QString branch = BranchState::of(*model).branch().value_or(QStringLiteral("HEAD"));
+    const bool pending = HistoryState::of(*model).pendingOperation().has_value();
     const bool hasParent = !commit.parents.isEmpty();
     const Commit target = commit;
     const CommitActions run = actions;
@@ -123,7 +122,7 @@ QList<CommitMenu::Item> CommitMenu::items() const {
     list << action(
         QStringLiteral("New Tag Here\u2026"),
         setSheet(BranchSheet::newTag(commit.hash, commit.shortHash() + QLatin1Char(' ') + commit.subject)));
-    if (headScope && !model->historyState().bisect() && hasParent)
+    if (headScope && !HistoryState::of(*model).bisect() && hasParent)
         list << action(
             QStringLiteral("Bisect: Good Here, Bad at HEAD"), [run, target] { run.startBisect(target); },
             !pending,

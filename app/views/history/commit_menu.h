@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
 #include "app/views/common/commit_actions.h"
 #include "kit/history/commit.h"
 
@@ -37,7 +38,7 @@ class CommitMenu {
     void addTo(QMenu* menu) const;
 
   private:
-    QPointer<RepositoryState> model;
+    RepositoryPointer model;
     Commit commit;
     CommitActions actions;
     std::function<void()> newBranch;

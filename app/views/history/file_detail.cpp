@@ -1,7 +1,7 @@
 #include "app/views/history/file_detail.h"
 
 #include "app/model/history_model.h"
-#include "app/model/repository_state.h"
+#include "app/model/repository_pointer.h"
 #include "app/model/review_operations.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/symbols.h"
@@ -50,9 +50,9 @@ QToolButton* segment(const QString& text, QWidget* parent) {
 FileDetail::FileDetail(RepositoryState& model, HistoryModel& history, const QString& path, QWidget* parent)
     : QWidget(parent), m_model(model), m_history(history), m_path(path) {
     setObjectName(QStringLiteral("fileDetail"));
-    QPointer<RepositoryState> weakModel(&model);
+    RepositoryPointer weakModel(&model);
     m_openEditor = [weakModel](const QUrl& file, int line) {
-        if (weakModel) weakModel->reviewOperations().openInEditor(file, line);
+        if (weakModel) ReviewOperations::of(*weakModel).openInEditor(file, line);
     };
 
     auto* header = new FileDetailHeader(this);
@@ -123,7 +123,8 @@ void FileDetail::showTab() {
 
 void FileDetail::openInEditor() {
     // The file of the worktree the window shows, not of the repository's main folder.
-    const QUrl file = QUrl::fromLocalFile(m_model.worktreeState().selectedPath() + QLatin1Char('/') + m_path);
+    const QUrl file =
+        QUrl::fromLocalFile(WorktreeState::of(m_model).selectedPath() + QLatin1Char('/') + m_path);
     m_openEditor(file, m_history.targetLine().value_or(1));
 }
 

@@ -4,7 +4,6 @@
 #include "app/model/history_model.h"
 #include "app/model/history_operations.h"
 #include "app/model/preferences.h"
-#include "app/model/repository_state.h"
 #include "app/ui/caption_label.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/field_well.h"
@@ -91,7 +90,7 @@ HistoryLog::HistoryLog(RepositoryState& model, HistoryModel& history, QWidget* p
     m_column->addWidget(makeFooter());
 
     connect(&history, &HistoryModel::scopeChanged, this, &HistoryLog::showScope);
-    connect(&model.branchState(), &BranchState::branchChanged, this, &HistoryLog::showScope);
+    connect(&BranchState::of(model), &BranchState::branchChanged, this, &HistoryLog::showScope);
     for (auto signal :
          {&HistoryModel::commitsChanged, &HistoryModel::hasMoreChanged, &HistoryModel::isLoadingChanged,
           &HistoryModel::queryChanged, &HistoryModel::searchTargetChanged})
@@ -156,10 +155,10 @@ void HistoryLog::fillActions() {
         menu->addAction(tr("Reflog\u2026"), this, [this] { m_history.setSheet(BranchSheet::reflog()); });
     reflog->setToolTip(tr("Where HEAD has been, to get back a commit a reset or rebase left behind"));
     menu->addAction(tr("Submodules\u2026"), this, [this] { m_history.setSheet(BranchSheet::submodules()); });
-    if (!m_model.branchState().usesLFS()) return;
+    if (!BranchState::of(m_model).usesLFS()) return;
     QAction* lfs = menu->addAction(tr("Pull LFS Files"), this, [this] {
         // The model reports the outcome; nothing waits for the pull here.
-        QCoro::Task<> pulling = m_model.historyOperations().pullLFS();
+        QCoro::Task<> pulling = HistoryOperations::of(m_model).pullLFS();
     });
     lfs->setToolTip(tr("Download the files kept in Git LFS in place of their pointers"));
 }
@@ -259,7 +258,7 @@ QString HistoryLog::scopeTitle() const {
     case HistoryScope::Kind::branch:
         return scope.name();
     case HistoryScope::Kind::head:
-        return m_model.branchState().branch().value_or(tr("Detached HEAD"));
+        return BranchState::of(m_model).branch().value_or(tr("Detached HEAD"));
     case HistoryScope::Kind::all:
         return tr("All branches");
     }

@@ -2,7 +2,6 @@
 
 #include "app/model/history_model.h"
 #include "app/model/preferences.h"
-#include "app/model/repository_state.h"
 #include "app/ui/hairline_splitter.h"
 #include "app/views/branches/branches_column.h"
 #include "app/views/commit/commit_detail.h"
@@ -30,8 +29,9 @@ constexpr int logPreferred = 440;
 
 HistoryView::HistoryView(RepositoryState& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_split(new HairlineSplitter(Qt::Horizontal, this)),
-      m_branches(new BranchesColumn(model, *model.history())), m_log(new HistoryLog(model, *model.history())),
-      m_detail(new QWidget), m_sheets(new BranchSheetPresenter(model, *model.history(), this)) {
+      m_branches(new BranchesColumn(model, *HistoryModel::of(model))),
+      m_log(new HistoryLog(model, *HistoryModel::of(model))), m_detail(new QWidget),
+      m_sheets(new BranchSheetPresenter(model, *HistoryModel::of(model), this)) {
     setObjectName(QStringLiteral("historyView"));
     m_detail->setMinimumWidth(detailMinimum);
     m_split->addWidget(m_branches);
@@ -53,7 +53,7 @@ HistoryView::HistoryView(RepositoryState& model, QWidget* parent)
 }
 
 CommitDetail* HistoryView::makeDetail() {
-    HistoryModel& history = *m_model.history();
+    HistoryModel& history = *HistoryModel::of(m_model);
     auto* detail = new CommitDetail(&m_model);
     const CommitActions actions = CommitActions::of(&m_model);
     detail->setActions(actions);

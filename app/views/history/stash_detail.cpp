@@ -3,7 +3,6 @@
 #include "app/model/branch_operations.h"
 #include "app/model/branch_state.h"
 #include "app/model/history_model.h"
-#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "app/ui/minute_ticker.h"
 #include "app/ui/symbols.h"
@@ -105,7 +104,7 @@ StashDetail::StashDetail(RepositoryState& model, HistoryModel& history, QWidget*
     connect(m_apply, &QPushButton::clicked, this, [this] { apply(false); });
     connect(m_pop, &QPushButton::clicked, this, [this] { apply(true); });
     connect(&history, &HistoryModel::selectedStashChanged, this, &StashDetail::showStash);
-    connect(&model.branchState(), &BranchState::branchChanged, this, &StashDetail::showStash);
+    connect(&BranchState::of(model), &BranchState::branchChanged, this, &StashDetail::showStash);
     connect(&MinuteTicker::shared(), &MinuteTicker::ticked, this, &StashDetail::showStash);
     connect(&history, &HistoryModel::stashContentsChanged, this, &StashDetail::showContents);
     connect(&history, &HistoryModel::stashContentsFailedChanged, this, &StashDetail::showContents);
@@ -139,7 +138,7 @@ void StashDetail::showStash() {
     m_ref->setText(m_stash->ref());
     m_message->setText(m_stash->message);
     m_madeOn->setText(madeOnText(*m_stash, MinuteTicker::shared().now()));
-    const QString warning = warningText(*m_stash, m_model.branchState().branch());
+    const QString warning = warningText(*m_stash, BranchState::of(m_model).branch());
     m_warning->setText(warning);
     m_warningBox->setHidden(warning.isEmpty());
     showContents();
@@ -174,7 +173,7 @@ void StashDetail::showContents() {
 void StashDetail::apply(bool pop) {
     if (!m_stash) return;
     // The model shows the outcome; nothing waits here.
-    QCoro::Task<> applying = m_model.branchOperations().applyStash(*m_stash, pop);
+    QCoro::Task<> applying = BranchOperations::of(m_model).applyStash(*m_stash, pop);
 }
 
 } // namespace corvask

@@ -1,12 +1,13 @@
 #include "app/views/review/diff_area.h"
 
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/history_state.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/operation_status.h"
 #include "app/model/part_key.h"
 #include "app/model/preferences.h"
-#include "app/model/repository_state.h"
+#include "app/model/repository_pointer.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
@@ -66,35 +67,38 @@ DiffArea::DiffArea(RepositoryState* model, QWidget* parent)
         QMetaObject::invokeMethod(this, &DiffArea::followReadingPosition, Qt::QueuedConnection);
     });
 
-    for (auto changed : {&WorktreeState::changesChanged, &WorktreeState::generatedFilesChanged,
-                         &WorktreeState::hasLoadedChanged, &WorktreeState::selectedPathChanged})
-        connect(&model->worktreeState(), changed, this, &DiffArea::scheduleRebuild);
+    for (auto changed : {&ChangesState::changesChanged, &ChangesState::generatedFilesChanged,
+                         &ChangesState::hasLoadedChanged})
+        connect(&ChangesState::of(*model), changed, this, &DiffArea::scheduleRebuild);
+    connect(&WorktreeState::of(*model), &WorktreeState::selectedPathChanged, this,
+            &DiffArea::scheduleRebuild);
     for (auto changed : {&HistoryState::conflictTextsChanged, &HistoryState::conflictSidesChanged})
-        connect(&model->historyState(), changed, this, &DiffArea::scheduleRebuild);
+        connect(&HistoryState::of(*model), changed, this, &DiffArea::scheduleRebuild);
     for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
                          &ReviewState::ignoresWhitespaceChanged})
-        connect(&model->reviewState(), changed, this, &DiffArea::scheduleRebuild);
-    connect(&model->status(), &OperationStatus::errorMessageChanged, this, &DiffArea::scheduleRebuild);
-    connect(model->presentation(), &WindowPresentation::collapsedFilesChanged, this,
+        connect(&ReviewState::of(*model), changed, this, &DiffArea::scheduleRebuild);
+    connect(&OperationStatus::of(*model), &OperationStatus::errorMessageChanged, this,
+            &DiffArea::scheduleRebuild);
+    connect(WindowPresentation::of(*model), &WindowPresentation::collapsedFilesChanged, this,
             &DiffArea::scheduleRebuild);
     for (auto changed : {&ReviewState::selectionChanged, &ReviewState::focusedHunkChanged})
-        connect(&model->reviewState(), changed, viewport(), qOverload<>(&QWidget::update));
-    connect(&model->branchState(), &BranchState::branchChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(&model->reviewState(), &ReviewState::draftNoteChanged, this, &DiffArea::draftChanged);
-    connect(&model->reviewState(), &ReviewState::syntaxChanged, this, [this] {
+        connect(&ReviewState::of(*model), changed, viewport(), qOverload<>(&QWidget::update));
+    connect(&BranchState::of(*model), &BranchState::branchChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&ReviewState::of(*model), &ReviewState::draftNoteChanged, this, &DiffArea::draftChanged);
+    connect(&ReviewState::of(*model), &ReviewState::syntaxChanged, this, [this] {
         forgetStyles();
         viewport()->update();
     });
     auto query = [this] {
-        const WindowPresentation* shown = m_model->presentation();
+        const WindowPresentation* shown = WindowPresentation::of(*m_model);
         const QString next = shown->isFindingInDiff() ? shown->diffQuery() : QString();
         if (next == m_query) return;
         m_query = next;
         forgetStyles();
         viewport()->update();
     };
-    connect(model->presentation(), &WindowPresentation::diffQueryChanged, this, query);
-    connect(model->presentation(), &WindowPresentation::isFindingInDiffChanged, this, query);
+    connect(WindowPresentation::of(*model), &WindowPresentation::diffQueryChanged, this, query);
+    connect(WindowPresentation::of(*model), &WindowPresentation::isFindingInDiffChanged, this, query);
     query();
 }
 
@@ -170,8 +174,9 @@ void DiffArea::rebuild() {
     const int first = m_built.empty() ? -1 : firstVisibleRow();
     if (first >= 0 && m_built.row(first).file >= 0 && m_model) {
         const int file = m_built.row(first).file;
-        if (file < m_model->worktreeState().changes().size() && size_t(file) < m_built.headerRows().size()) {
-            anchorPath = m_model->worktreeState().changes()[file].path();
+        if (file < ChangesState::of(*m_model).changes().size() &&
+            size_t(file) < m_built.headerRows().size()) {
+            anchorPath = ChangesState::of(*m_model).changes()[file].path();
             anchorDelta = verticalScrollBar()->value() - offsetOf(m_built.headerRow(file));
         }
     }
@@ -198,7 +203,7 @@ void DiffArea::rebuild() {
     }
     m_built.start(*m_model, {m_builtSplit, m_wrapLines, m_collapseLines, m_expanded});
     // Counts of notes deleted or edited since are dropped once they outnumber the record's notes.
-    if (m_noteLines.size() > 2 * m_model->reviewState().record().notes.size() + 64) m_noteLines.clear();
+    if (m_noteLines.size() > 2 * ReviewState::of(*m_model).record().notes.size() + 64) m_noteLines.clear();
     m_lastWidth = viewport()->width();
     updateScrollBars();
     if (m_anchorPath.isEmpty()) verticalScrollBar()->setValue(0);
@@ -231,7 +236,7 @@ void DiffArea::continueBuild(bool inSteps) {
 
     // The file that was under the top edge goes back there once its rows are in.
     if (!m_anchorPath.isEmpty()) {
-        const QList<FileChanges>& changes = m_model->worktreeState().changes();
+        const QList<FileChanges>& changes = ChangesState::of(*m_model).changes();
         for (int file = 0; file < int(m_built.headerRows().size()); ++file) {
             if (changes[file].path() != m_anchorPath) continue;
             const qint64 restored = offsetOf(m_built.headerRow(file)) + m_anchorDelta;
@@ -373,13 +378,13 @@ void DiffArea::forgetStyles() {
 // --- what rows show ---
 
 bool DiffArea::isSelected(const Row& row, int line) const {
-    const auto entry = m_model->reviewState().selection().constFind(
+    const auto entry = ReviewState::of(*m_model).selection().constFind(
         PartKey{m_built.change(row).path(), m_built.section(row).part});
-    return entry != m_model->reviewState().selection().cend() && entry->contains(LineRef{row.hunk, line});
+    return entry != ReviewState::of(*m_model).selection().cend() && entry->contains(LineRef{row.hunk, line});
 }
 
 QSet<LineRef> DiffArea::partSelection(const Row& row) const {
-    return m_model->reviewState().selection().value(
+    return ReviewState::of(*m_model).selection().value(
         PartKey{m_built.change(row).path(), m_built.section(row).part});
 }
 
@@ -388,7 +393,7 @@ QSet<LineRef> DiffArea::hunkSelection(const Row& row) const {
 }
 
 bool DiffArea::hunkActionsShown(const Row& row) const {
-    const std::optional<HunkStop>& focused = m_model->reviewState().focusedHunk();
+    const std::optional<HunkStop>& focused = ReviewState::of(*m_model).focusedHunk();
     if (focused && *focused == HunkStop{m_built.change(row).path(), m_built.section(row).part, row.hunk})
         return true;
     return !hunkSelection(row).isEmpty();
@@ -420,7 +425,7 @@ DiffArea::LineCache& DiffArea::lineCache(int row, bool right) const {
     LineCache cache;
     cache.styled = LineText::buildRuns(
         line, m_built.counterpart(shape, right), m_built.language(shape.file),
-        m_model->reviewState().lineSyntax(m_built.change(shape).path(), m_built.section(shape).part, line),
+        ReviewState::of(*m_model).lineSyntax(m_built.change(shape).path(), m_built.section(shape).part, line),
         m_query);
     return m_lines.emplace(cacheKey(row, right), std::move(cache)).first->second;
 }
@@ -521,12 +526,12 @@ void DiffArea::followReadingPosition() {
     const int first = firstVisibleRow();
     if (first < 0) return;
     const int file = m_built.row(first).file;
-    if (file < 0 || file >= m_model->worktreeState().changes().size()) return;
-    const QString path = m_model->worktreeState().changes()[file].path();
-    if (m_model->reviewState().focusedFile() == path) return;
-    m_model->reviewState().setFocusedFile(path);
-    if (m_model->reviewState().focusedHunk() && m_model->reviewState().focusedHunk()->path != path)
-        m_model->reviewState().setFocusedHunk(std::nullopt);
+    if (file < 0 || file >= ChangesState::of(*m_model).changes().size()) return;
+    const QString path = ChangesState::of(*m_model).changes()[file].path();
+    if (ReviewState::of(*m_model).focusedFile() == path) return;
+    ReviewState::of(*m_model).setFocusedFile(path);
+    if (ReviewState::of(*m_model).focusedHunk() && ReviewState::of(*m_model).focusedHunk()->path != path)
+        ReviewState::of(*m_model).setFocusedHunk(std::nullopt);
 }
 
 void DiffArea::changeEvent(QEvent* event) {
@@ -607,7 +612,7 @@ QRect DiffArea::targetRect(int row, Target target, bool right) const {
     }
     case Target::readBranch: {
         if (shape.kind != RowKind::emptyState || right ||
-            m_model->reviewState().scope() != DiffScope::uncommitted)
+            ReviewState::of(*m_model).scope() != DiffScope::uncommitted)
             return {};
         return emptyStateParts(rect).link;
     }
@@ -832,22 +837,22 @@ void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint
         // The keyboard goes on from the line clicked; a Shift-click keeps where its range began.
         painted().setFocusRow(hit.row);
         if (!modifiers.testFlag(Qt::ShiftModifier) || m_keyAnchor < 0) m_keyAnchor = hit.row;
-        m_model->reviewOperations().selectLine(LineRef{row.hunk, m_built.sideIndex(row, hit.right)},
-                                               m_built.change(row).path(), part.part,
-                                               modifiers.testFlag(Qt::ShiftModifier), part.diff);
+        ReviewOperations::of(*m_model).selectLine(LineRef{row.hunk, m_built.sideIndex(row, hit.right)},
+                                                  m_built.change(row).path(), part.part,
+                                                  modifiers.testFlag(Qt::ShiftModifier), part.diff);
         break;
     }
     case Target::noteButton:
-        m_model->reviewOperations().beginNote(m_built.section(row).diff, row.hunk,
-                                              m_built.sideIndex(row, hit.right));
+        ReviewOperations::of(*m_model).beginNote(m_built.section(row).diff, row.hunk,
+                                                 m_built.sideIndex(row, hit.right));
         break;
     case Target::hunkAction: {
         const DiffSection& part = m_built.section(row);
         const QSet<LineRef> lines = PatchBuilder::hunkActionLines(row.hunk, part.diff, partSelection(row));
         if (part.part == DiffPart::staged)
-            m_model->reviewOperations().unstage(m_built.change(row), lines);
+            ReviewOperations::of(*m_model).unstage(m_built.change(row), lines);
         else if (part.part == DiffPart::unstaged)
-            m_model->reviewOperations().stage(m_built.change(row), lines);
+            ReviewOperations::of(*m_model).stage(m_built.change(row), lines);
         break;
     }
     case Target::hunkMenu:
@@ -857,12 +862,12 @@ void DiffArea::act(const Hit& hit, Qt::KeyboardModifiers modifiers, const QPoint
         expand(m_built.entry(row.file).body.unfolds);
         break;
     case Target::askAgent:
-        m_model->reviewOperations().sendRequest(
-            AgentRequest::conflict(m_built.change(row).path(), m_model->worktreeState().selectedPath(),
-                                   m_model->branchState().branch()));
+        ReviewOperations::of(*m_model).sendRequest(
+            AgentRequest::conflict(m_built.change(row).path(), WorktreeState::of(*m_model).selectedPath(),
+                                   BranchState::of(*m_model).branch()));
         break;
     case Target::readBranch:
-        m_model->reviewOperations().setScope(DiffScope::branch);
+        ReviewOperations::of(*m_model).setScope(DiffScope::branch);
         break;
     case Target::headerFold:
     case Target::headerStage:
@@ -889,7 +894,7 @@ void DiffArea::showHunkMenu(int rowIndex, const QPoint& global) {
     const QSet<LineRef> selected = hunkSelection(row);
     const QSet<LineRef> lines = PatchBuilder::hunkActionLines(row.hunk, part.diff, partSelection(row));
     const int index = row.hunk;
-    QPointer<RepositoryState> model = m_model;
+    RepositoryPointer model = m_model;
 
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -897,14 +902,14 @@ void DiffArea::showHunkMenu(int rowIndex, const QPoint& global) {
     menu->setAccessibleName(QStringLiteral("More hunk actions"));
     if (!file.isUntracked && part.diff.status != FileDiff::Status::added) {
         QAction* edit = menu->addAction(QStringLiteral("Edit and Stage Hunk…"), this, [model, file, index] {
-            if (model) model->reviewOperations().editHunk(file, index);
+            if (model) ReviewOperations::of(*model).editHunk(file, index);
         });
         edit->setToolTip(QStringLiteral("Stage your own version of these lines; the file keeps what it has"));
     }
     QAction* discard = menu->addAction(selected.isEmpty() ? QStringLiteral("Discard Hunk")
                                                           : QStringLiteral("Discard Selected Lines"),
                                        this, [model, file, lines] {
-                                           if (model) model->reviewOperations().discard(file, lines);
+                                           if (model) ReviewOperations::of(*model).discard(file, lines);
                                        });
     discard->setEnabled(!(file.isUntracked && !selected.isEmpty()));
     menu->popup(global);

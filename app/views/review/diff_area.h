@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/hunk_stop.h"
+#include "app/model/repository_pointer.h"
 #include "app/ui/painted_list_view.h"
 #include "app/views/common/line_text.h"
 #include "app/views/review/diff_rows.h"
@@ -254,7 +255,7 @@ class DiffArea : public PaintedListView {
     QList<ConflictRows::Control> conflictControls(int row) const;
     void actOnConflict(const Hit& hit, const QPoint& global);
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     bool m_preferSplit;
     int m_collapseLines;
     bool m_wrapLines;

@@ -1,9 +1,8 @@
+#include "app/model/changes_state.h"
 #include "app/model/operation_status.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "app/ui/painted_list.h"
 #include "app/views/common/file_row.h"
 #include "app/views/common/line_text.h"
@@ -39,19 +38,19 @@ PaintedRows::Row DiffArea::row(int index) const {
 
     switch (shown.kind) {
     case RowKind::errorText:
-        row.name = model.status().errorMessage().value_or(QString());
+        row.name = OperationStatus::of(model).errorMessage().value_or(QString());
         break;
     case RowKind::fileHeader: {
-        const FileChanges& file = model.worktreeState().changes()[shown.file];
+        const FileChanges& file = ChangesState::of(model).changes()[shown.file];
         row.role = QAccessible::Heading;
         row.focusable = true;
         // The summary needs no note count, which would look through every note of the record for each
         // header a screen reader asks after.
         row.name = QStringList{StatusBadge::word(file), file.path(), FileRow(model, file, 0).summary()}.join(
             QStringLiteral(", "));
-        if (model.reviewState().isViewed(file)) row.name += QStringLiteral(", viewed");
-        row.expanded = !model.presentation()->collapsedFiles().contains(file.path());
-        row.selected = model.reviewState().focusedFile() == file.path();
+        if (ReviewState::of(model).isViewed(file)) row.name += QStringLiteral(", viewed");
+        row.expanded = !WindowPresentation::of(model)->collapsedFiles().contains(file.path());
+        row.selected = ReviewState::of(model).focusedFile() == file.path();
         break;
     }
     case RowKind::notice:
@@ -62,7 +61,7 @@ PaintedRows::Row DiffArea::row(int index) const {
         break;
     case RowKind::emptyPart:
         row.name =
-            DiffBody::emptyPartText(m_built.section(shown).diff, model.reviewState().ignoresWhitespace());
+            DiffBody::emptyPartText(m_built.section(shown).diff, ReviewState::of(model).ignoresWhitespace());
         break;
     case RowKind::partLabel:
         row.name = m_built.section(shown).part == DiffPart::staged ? QStringLiteral("Staged")
@@ -205,7 +204,7 @@ QList<PaintedRows::Control> DiffArea::rowControls(int index) const {
     QList<Control> controls;
     switch (shown.kind) {
     case RowKind::fileHeader: {
-        const FileHeader header(*m_model, m_model->worktreeState().changes()[shown.file],
+        const FileHeader header(*m_model, ChangesState::of(*m_model).changes()[shown.file],
                                 m_built.lineCounts(shown.file));
         for (const FileHeader::Control button : header.controls()) {
             Control control;
@@ -248,7 +247,7 @@ void DiffArea::pressControl(int index, int control) {
     switch (shown.kind) {
     case RowKind::fileHeader: {
         // A copy: folding or staging changes the model's list under it.
-        const FileChanges file = m_model->worktreeState().changes()[shown.file];
+        const FileChanges file = ChangesState::of(*m_model).changes()[shown.file];
         const QList<FileHeader::Control> buttons = FileHeader(*m_model, file).controls();
         if (control >= 0 && control < buttons.size()) FileHeader::act(m_model, file, buttons[control]);
         return;

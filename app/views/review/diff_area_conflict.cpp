@@ -1,5 +1,6 @@
 #include "app/model/branch_state.h"
-#include "app/model/repository_state.h"
+#include "app/model/changes_state.h"
+#include "app/model/repository_pointer.h"
 #include "app/model/review_operations.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/font.h"
@@ -82,16 +83,17 @@ QMenu* DiffArea::conflictMenu(int file) {
     menu->setToolTipsVisible(true);
     const ConflictRows* rows = conflictRows(file);
     if (!rows || !m_model) return menu;
-    QPointer<RepositoryState> model = m_model;
-    const QString path = m_model->worktreeState().changes()[file].path();
-    const QUrl url = QUrl::fromLocalFile(m_model->worktreeState().selectedPath() + QLatin1Char('/') + path);
+    RepositoryPointer model = m_model;
+    const QString path = ChangesState::of(*m_model).changes()[file].path();
+    const QUrl url =
+        QUrl::fromLocalFile(WorktreeState::of(*m_model).selectedPath() + QLatin1Char('/') + path);
     const std::optional<int> line = ConflictView::editorLine(rows->text ? &*rows->text : nullptr);
     menu->addAction(QStringLiteral("Open in Editor"), menu, [model, url, line] {
-        if (model) model->reviewOperations().openInEditor(url, line);
+        if (model) ReviewOperations::of(*model).openInEditor(url, line);
     });
     if (ConflictView::isTextConflict(rows->file.kind)) {
         QAction* restore = menu->addAction(QStringLiteral("Restore Conflict Markers"), menu, [model, path] {
-            if (model) model->reviewOperations().restoreConflict(path);
+            if (model) ReviewOperations::of(*model).restoreConflict(path);
         });
         restore->setToolTip(QStringLiteral("Undo the choices made in this file since it stopped"));
     }
@@ -108,11 +110,11 @@ void DiffArea::actOnConflict(const Hit& hit, const QPoint& global) {
     const QString path = m_built.change(shape).path();
     switch (control.kind) {
     case ConflictControl::Kind::side:
-        m_model->reviewOperations().takeConflictSide(control.side, rows.file.path, rows.file.kind);
+        ReviewOperations::of(*m_model).takeConflictSide(control.side, rows.file.path, rows.file.kind);
         break;
     case ConflictControl::Kind::askAgent:
-        m_model->reviewOperations().sendRequest(AgentRequest::conflict(
-            path, m_model->worktreeState().selectedPath(), m_model->branchState().branch()));
+        ReviewOperations::of(*m_model).sendRequest(AgentRequest::conflict(
+            path, WorktreeState::of(*m_model).selectedPath(), BranchState::of(*m_model).branch()));
         break;
     case ConflictControl::Kind::menu: {
         QMenu* menu = conflictMenu(shape.file);
@@ -121,10 +123,10 @@ void DiffArea::actOnConflict(const Hit& hit, const QPoint& global) {
         break;
     }
     case ConflictControl::Kind::markResolved:
-        m_model->reviewOperations().markResolved(path);
+        ReviewOperations::of(*m_model).markResolved(path);
         break;
     case ConflictControl::Kind::choice:
-        m_model->reviewOperations().saveMergedText(row.hunk, path, control.choice);
+        ReviewOperations::of(*m_model).saveMergedText(row.hunk, path, control.choice);
         break;
     }
 }

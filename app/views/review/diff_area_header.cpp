@@ -1,5 +1,4 @@
-#include "app/model/repository_state.h"
-#include "app/model/worktree_state.h"
+#include "app/model/changes_state.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/file_header.h"
 #include "app/views/review/image_diff.h"
@@ -49,7 +48,7 @@ std::optional<DiffArea::Hit> DiffArea::headerHit(const QPoint& point) const {
     const std::optional<std::pair<int, QRect>> under = headerUnder(point);
     if (!under) return std::nullopt;
     const auto [file, rect] = *under;
-    const FileHeader header(*m_model, m_model->worktreeState().changes()[file]);
+    const FileHeader header(*m_model, ChangesState::of(*m_model).changes()[file]);
     return Hit{targetOf(header.controlAt(rect, point)), m_built.headerRow(file), false};
 }
 
@@ -57,7 +56,7 @@ bool DiffArea::selectHeaderPath(const QPoint& point) {
     const std::optional<std::pair<int, QRect>> under = headerUnder(point);
     QString path;
     if (under) {
-        const FileChanges& file = m_model->worktreeState().changes()[under->first];
+        const FileChanges& file = ChangesState::of(*m_model).changes()[under->first];
         if (FileHeader(*m_model, file).pathRect(under->second).contains(point)) path = file.path();
     }
     if (path != m_selectedPath) {
@@ -70,7 +69,7 @@ bool DiffArea::selectHeaderPath(const QPoint& point) {
 QString DiffArea::focusedHeaderPath() const {
     const int row = painted().focusRow();
     if (row < 0 || size_t(row) >= m_built.size() || m_built.row(row).kind != RowKind::fileHeader) return {};
-    return m_model->worktreeState().changes()[m_built.row(row).file].path();
+    return ChangesState::of(*m_model).changes()[m_built.row(row).file].path();
 }
 
 QRect DiffArea::headerTargetRect(int row, Target target) const {
@@ -78,7 +77,7 @@ QRect DiffArea::headerTargetRect(int row, Target target) const {
     if (shape.kind != RowKind::fileHeader) return {};
     const QRect rect(0, int(offsetOf(row) - verticalScrollBar()->value()), viewport()->width(),
                      rowHeightOf(row));
-    return FileHeader(*m_model, m_model->worktreeState().changes()[shape.file],
+    return FileHeader(*m_model, ChangesState::of(*m_model).changes()[shape.file],
                       m_built.lineCounts(shape.file))
         .controlRect(rect, controlOf(target))
         .toRect();
@@ -87,14 +86,14 @@ QRect DiffArea::headerTargetRect(int row, Target target) const {
 QString DiffArea::headerHelp(const Hit& hit) const {
     const FileHeader::Control control = controlOf(hit.target);
     if (control == FileHeader::Control::none || hit.row < 0) return {};
-    return FileHeader(*m_model, m_model->worktreeState().changes()[m_built.row(hit.row).file],
+    return FileHeader(*m_model, ChangesState::of(*m_model).changes()[m_built.row(hit.row).file],
                       m_built.lineCounts(m_built.row(hit.row).file))
         .helpText(control);
 }
 
 void DiffArea::actOnHeader(const Hit& hit) {
     // A copy: folding or staging changes the model's list under it.
-    const FileChanges file = m_model->worktreeState().changes()[m_built.row(hit.row).file];
+    const FileChanges file = ChangesState::of(*m_model).changes()[m_built.row(hit.row).file];
     FileHeader::act(m_model, file, controlOf(hit.target));
 }
 
@@ -105,7 +104,7 @@ void DiffArea::paintFileHeader(QPainter& painter, int file, const QRect& rect) {
         opacity = QEasingCurve(QEasingCurve::OutCubic).valueForProgress(m_headerOpacity.value(row));
     const FileHeader::Control hot =
         m_hovered.row == row ? controlOf(m_hovered.target) : FileHeader::Control::none;
-    const FileChanges& change = m_model->worktreeState().changes()[file];
+    const FileChanges& change = ChangesState::of(*m_model).changes()[file];
     FileHeader(*m_model, change, m_built.lineCounts(file))
         .paint(&painter, rect, this, opacity, hot,
                !m_selectedPath.isEmpty() && m_selectedPath == change.path());
@@ -118,7 +117,7 @@ void DiffArea::syncImageDiffs() {
     QHash<QString, int> images;
     for (int file = 0; file < int(m_built.files().size()); ++file)
         if (m_built.entry(file).body.kind == DiffBody::Kind::image)
-            images.insert(m_model->worktreeState().changes()[int(file)].path(), int(file));
+            images.insert(ChangesState::of(*m_model).changes()[int(file)].path(), int(file));
     for (auto it = m_imageDiffs.begin(); it != m_imageDiffs.end();) {
         const auto found = images.constFind(it.key());
         if (!it.value() || found == images.cend()) {
@@ -126,13 +125,13 @@ void DiffArea::syncImageDiffs() {
             it = m_imageDiffs.erase(it);
             continue;
         }
-        it.value()->setFile(m_model->worktreeState().changes()[*found]);
+        it.value()->setFile(ChangesState::of(*m_model).changes()[*found]);
         ++it;
     }
 }
 
 int DiffArea::imageRowHeight(int file) const {
-    const ImageDiff* shown = m_imageDiffs.value(m_model->worktreeState().changes()[file].path());
+    const ImageDiff* shown = m_imageDiffs.value(ChangesState::of(*m_model).changes()[file].path());
     return shown ? shown->heightForWidth(viewport()->width()) : ImageDiff::placeholderHeight();
 }
 
@@ -145,7 +144,7 @@ void DiffArea::placeImageDiffs() {
         const int bottom = top + viewport()->height();
         for (int row = nearestRowAt(top); row < laidOutRows() && offsetOf(row) < bottom; ++row) {
             if (m_built.row(row).kind != RowKind::imageDiff) continue;
-            const FileChanges& change = m_model->worktreeState().changes()[m_built.row(row).file];
+            const FileChanges& change = ChangesState::of(*m_model).changes()[m_built.row(row).file];
             QPointer<ImageDiff>& shown = m_imageDiffs[change.path()];
             if (!shown) {
                 shown = new ImageDiff(m_model, change, viewport());
@@ -173,7 +172,7 @@ void DiffArea::imageLoaded(const QString& path) {
     if (!shown) return;
     for (size_t row = 0; row < m_built.size(); ++row) {
         if (m_built.row(int(row)).kind != RowKind::imageDiff ||
-            m_model->worktreeState().changes()[m_built.row(int(row)).file].path() != path)
+            ChangesState::of(*m_model).changes()[m_built.row(int(row)).file].path() != path)
             continue;
         const int height = shown->heightForWidth(viewport()->width());
         const int delta = height - rowHeightOf(int(row));

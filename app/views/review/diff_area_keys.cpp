@@ -1,5 +1,4 @@
 #include "app/model/part_key.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/views/review/diff_area.h"
@@ -25,8 +24,8 @@ void DiffArea::moveCurrentRow(int step, bool extend) {
     const Row& row = m_built.row(current);
     if (row.file < 0) return;
     const QString path = m_built.change(row).path();
-    m_model->reviewState().setFocusedFile(path);
-    m_model->reviewState().setFocusedHunk(
+    ReviewState::of(*m_model).setFocusedFile(path);
+    ReviewState::of(*m_model).setFocusedHunk(
         row.hunk >= 0 && row.section >= 0
             ? std::optional<HunkStop>(HunkStop{path, m_built.section(row).part, row.hunk})
             : std::nullopt);
@@ -47,7 +46,7 @@ void DiffArea::selectRange(int anchor, int current) {
     const Row& from = m_built.row(anchor);
     const Row& part = from.section >= 0 ? from : m_built.row(current);
     if (part.file < 0 || part.section < 0 || m_built.section(part).part == DiffPart::review) {
-        m_model->reviewState().setSelection({});
+        ReviewState::of(*m_model).setSelection({});
         return;
     }
     QSet<LineRef> lines;
@@ -56,7 +55,7 @@ void DiffArea::selectRange(int anchor, int current) {
         if (row.file == part.file && row.section == part.section && isLineRow(row.kind))
             lines.unite(changedLines(row));
     }
-    m_model->reviewOperations().selectOnly(m_built.change(part).path(), m_built.section(part).part, lines);
+    ReviewOperations::of(*m_model).selectOnly(m_built.change(part).path(), m_built.section(part).part, lines);
 }
 
 QSet<LineRef> DiffArea::changedLines(const Row& row) const {

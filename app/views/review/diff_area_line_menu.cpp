@@ -1,4 +1,3 @@
-#include "app/model/repository_state.h"
 #include "app/views/review/diff_area.h"
 
 #include "app/views/review/line_menu.h"

@@ -1,5 +1,4 @@
 #include "app/model/draft_note.h"
-#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/inline_notes.h"

@@ -1,5 +1,4 @@
 #include "app/model/operation_status.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/ui/flat_button.h"
@@ -37,7 +36,7 @@ void DiffArea::paintEvent(QPaintEvent*) {
     const int bottom = top + viewport()->height();
     const int width = viewport()->width();
     // The focused hunk carries an accent edge down its header and lines.
-    const std::optional<HunkStop>& focused = m_model->reviewState().focusedHunk();
+    const std::optional<HunkStop>& focused = ReviewState::of(*m_model).focusedHunk();
     const QColor edge = Tokens::color(Color::accent, this);
     for (int row = nearestRowAt(top); row < laidOutRows() && offsetOf(row) < bottom; ++row) {
         const QRect rect(0, int(offsetOf(row) - top), width, rowHeightOf(row));
@@ -76,7 +75,7 @@ void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
         painter.setFont(Font::style(TextStyle::body));
         painter.setPen(Tokens::color(Color::negative, this));
         painter.drawText(rect.adjusted(14, 14, -14, -14), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                         m_model->status().errorMessage().value_or(QString()));
+                         OperationStatus::of(*m_model).errorMessage().value_or(QString()));
         break;
     case RowKind::fileHeader:
         paintFileHeader(painter, row.file, rect);
@@ -102,7 +101,7 @@ void DiffArea::paintRow(QPainter& painter, int rowIndex, const QRect& rect) {
     case RowKind::conflictPlaceholder: {
         const QString text = row.kind == RowKind::emptyPart
                                  ? DiffBody::emptyPartText(m_built.section(row).diff,
-                                                           m_model->reviewState().ignoresWhitespace())
+                                                           ReviewState::of(*m_model).ignoresWhitespace())
                                  : m_built.entry(row.file).body.text;
         const int height = QFontMetrics(Font::style(TextStyle::callout)).height() + 28;
         const QRect box(rect.x(), rect.y(), rect.width(), height);
@@ -304,8 +303,8 @@ void DiffArea::paintHalf(QPainter& painter, int rowIndex, bool right, const QRec
 }
 
 QString DiffArea::emptyTitle() const {
-    return m_model->reviewState().scope() == DiffScope::uncommitted ? QStringLiteral("Nothing to review")
-                                                                    : QStringLiteral("No changes");
+    return ReviewState::of(*m_model).scope() == DiffScope::uncommitted ? QStringLiteral("Nothing to review")
+                                                                       : QStringLiteral("No changes");
 }
 
 DiffArea::EmptyStateParts DiffArea::emptyStateParts(const QRect& rect) const {
@@ -342,7 +341,7 @@ void DiffArea::paintEmptyState(QPainter& painter, const QRect& rect) {
     painter.drawText(
         parts.text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
         QStringLiteral("Start an agent in the panel on the left. Its changes appear here as it works."));
-    if (m_model->reviewState().scope() != DiffScope::uncommitted) return;
+    if (ReviewState::of(*m_model).scope() != DiffScope::uncommitted) return;
     const bool hot = m_hovered.target == Target::readBranch;
     QFont link = Font::style(TextStyle::body);
     link.setUnderline(hot);

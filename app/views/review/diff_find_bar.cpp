@@ -1,10 +1,9 @@
 #include "app/views/review/diff_find_bar.h"
 
-#include "app/model/repository_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/symbol_button.h"
 #include "app/ui/symbols.h"
@@ -66,24 +65,25 @@ DiffFindBar::DiffFindBar(RepositoryState* model, QWidget* parent) : QWidget(pare
     m_done->setAccessibleName(QStringLiteral("Done"));
     row->addWidget(m_done);
 
-    m_field->setText(model->presentation()->diffQuery());
+    m_field->setText(WindowPresentation::of(*model)->diffQuery());
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (m_model) m_model->presentation()->setDiffQuery(text);
+        if (m_model) WindowPresentation::of(*m_model)->setDiffQuery(text);
     });
     connect(m_field, &QLineEdit::returnPressed, this, [this] {
-        if (m_model) m_model->reviewOperations().focusAdjacentMatch(1);
+        if (m_model) ReviewOperations::of(*m_model).focusAdjacentMatch(1);
     });
     connect(m_previous, &QToolButton::clicked, this, [this] {
-        if (m_model) m_model->reviewOperations().focusAdjacentMatch(-1);
+        if (m_model) ReviewOperations::of(*m_model).focusAdjacentMatch(-1);
     });
     connect(m_next, &QToolButton::clicked, this, [this] {
-        if (m_model) m_model->reviewOperations().focusAdjacentMatch(1);
+        if (m_model) ReviewOperations::of(*m_model).focusAdjacentMatch(1);
     });
     connect(m_done, &QPushButton::clicked, this, [this] {
-        if (m_model) m_model->presentation()->setIsFindingInDiff(false);
+        if (m_model) WindowPresentation::of(*m_model)->setIsFindingInDiff(false);
     });
-    connect(model->presentation(), &WindowPresentation::diffQueryChanged, this, &DiffFindBar::refresh);
-    connect(&model->worktreeState(), &WorktreeState::changesChanged, this, &DiffFindBar::refresh);
+    connect(WindowPresentation::of(*model), &WindowPresentation::diffQueryChanged, this,
+            &DiffFindBar::refresh);
+    connect(&ChangesState::of(*model), &ChangesState::changesChanged, this, &DiffFindBar::refresh);
     applyColors();
     refresh();
 }
@@ -96,14 +96,14 @@ QString DiffFindBar::countText(qsizetype files) {
 
 void DiffFindBar::refresh() {
     if (!m_model) return;
-    const QString& query = m_model->presentation()->diffQuery();
+    const QString& query = WindowPresentation::of(*m_model)->diffQuery();
     if (m_field->text() != query) m_field->setText(query);
     const bool searching = !query.isEmpty();
     m_count->setVisible(searching);
     m_previous->setVisible(searching);
     m_next->setVisible(searching);
     if (!searching) return;
-    const qsizetype files = m_model->reviewState().diffMatches().size();
+    const qsizetype files = ReviewState::of(*m_model).diffMatches().size();
     m_count->setText(countText(files));
     m_previous->setEnabled(files > 0);
     m_next->setEnabled(files > 0);
@@ -119,7 +119,7 @@ void DiffFindBar::showEvent(QShowEvent* event) {
 bool DiffFindBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_field && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        if (m_model) m_model->presentation()->setIsFindingInDiff(false);
+        if (m_model) WindowPresentation::of(*m_model)->setIsFindingInDiff(false);
         return true;
     }
     return QWidget::eventFilter(watched, event);

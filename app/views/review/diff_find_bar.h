@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -39,7 +41,7 @@ class DiffFindBar : public QWidget {
     void refresh();
     void applyColors();
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     QLabel* m_symbol;
     QLineEdit* m_field;
     QLabel* m_count;

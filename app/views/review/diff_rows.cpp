@@ -1,12 +1,11 @@
 #include "app/views/review/diff_rows.h"
 
+#include "app/model/changes_state.h"
 #include "app/model/history_state.h"
 #include "app/model/operation_status.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "kit/git/display_columns.h"
 #include "kit/git/inline_change.h"
@@ -73,8 +72,9 @@ void DiffRows::start(const RepositoryState& model, Layout layout) {
     m_layout = std::move(layout);
     readNotes();
     Build build;
-    const QList<FileChanges>& changes = model.worktreeState().changes();
-    if (model.status().errorMessage() && changes.isEmpty()) m_rows.push_back({RowKind::errorText});
+    const QList<FileChanges>& changes = ChangesState::of(model).changes();
+    if (OperationStatus::of(model).errorMessage() && changes.isEmpty())
+        m_rows.push_back({RowKind::errorText});
     m_files.reserve(size_t(changes.size()));
     for (const FileChanges& change : changes)
         build.lines += changedLines(change);
@@ -90,12 +90,12 @@ double DiffRows::progress() const {
 
 bool DiffRows::needsSteps() const {
     return m_build && m_model &&
-           m_build->lines + qint64(m_model->worktreeState().changes().size()) * linesPerFile > stepLines;
+           m_build->lines + qint64(ChangesState::of(*m_model).changes().size()) * linesPerFile > stepLines;
 }
 
 bool DiffRows::build(StepBudget& budget) {
     if (!m_build || !m_model) return true;
-    const QList<FileChanges>& changes = m_model->worktreeState().changes();
+    const QList<FileChanges>& changes = ChangesState::of(*m_model).changes();
     while (m_build->file < changes.size()) {
         if (m_build->file == int(m_files.size())) appendFileRows(m_build->file);
         if (!appendLineRows(budget)) break;
@@ -109,24 +109,24 @@ bool DiffRows::build(StepBudget& budget) {
         if (budget.spent()) break;
     }
     if (m_build->file < changes.size()) return false;
-    if (changes.isEmpty() && m_model->worktreeState().hasLoaded()) m_rows.push_back({RowKind::emptyState});
+    if (changes.isEmpty() && ChangesState::of(*m_model).hasLoaded()) m_rows.push_back({RowKind::emptyState});
     if (!changes.isEmpty()) m_rows.push_back({RowKind::bottomPadding});
     m_build.reset();
     return true;
 }
 
 void DiffRows::appendFileRows(int file) {
-    const FileChanges& change = m_model->worktreeState().changes()[file];
+    const FileChanges& change = ChangesState::of(*m_model).changes()[file];
     m_headerRows.push_back(int(m_rows.size()));
     m_rows.push_back({RowKind::fileHeader, -1, file});
     beginFileNotes(file);
     m_languages.push_back(SyntaxLanguage::forPath(change.path()));
 
     DiffBody::Facts facts;
-    facts.collapsed = m_model->presentation()->collapsedFiles().contains(change.path());
-    facts.viewed = m_model->reviewState().isViewed(change);
-    facts.generated = m_model->worktreeState().generatedFiles().contains(change.path());
-    facts.showsReviewPart = m_model->reviewState().showsReviewPart();
+    facts.collapsed = WindowPresentation::of(*m_model)->collapsedFiles().contains(change.path());
+    facts.viewed = ReviewState::of(*m_model).isViewed(change);
+    facts.generated = ChangesState::of(*m_model).generatedFiles().contains(change.path());
+    facts.showsReviewPart = ReviewState::of(*m_model).showsReviewPart();
     facts.wrapLines = m_layout.wrapLines;
     facts.split = m_layout.split;
     facts.collapseLines = m_layout.collapseLines;
@@ -157,15 +157,15 @@ void DiffRows::appendFileRows(int file) {
         break;
     case DiffBody::Kind::sections:
     case DiffBody::Kind::canvas:
-        entry.sections = m_model->reviewState().sections(change);
+        entry.sections = ReviewState::of(*m_model).sections(change);
         if (m_layout.split) entry.splitRows.resize(entry.sections.size());
         break;
     }
 }
 
 void DiffRows::appendConflictRows(int file, FileEntry& entry) {
-    const FileChanges& change = m_model->worktreeState().changes()[file];
-    const HistoryState& history = m_model->historyState();
+    const FileChanges& change = ChangesState::of(*m_model).changes()[file];
+    const HistoryState& history = HistoryState::of(*m_model);
     const auto text = history.conflictTexts().constFind(change.path());
     entry.conflict = std::make_shared<const ConflictRows>(
         *change.conflict,
@@ -252,7 +252,7 @@ bool DiffRows::appendLineRows(StepBudget& budget) {
 }
 
 const FileChanges& DiffRows::change(const Row& row) const {
-    return m_model->worktreeState().changes()[row.file];
+    return ChangesState::of(*m_model).changes()[row.file];
 }
 
 const DiffSection& DiffRows::section(const Row& row) const {
@@ -307,7 +307,7 @@ std::optional<QString> DiffRows::counterpart(const Row& row, bool right) const {
 std::pair<int, int> DiffRows::lineCounts(int file) const {
     const FileEntry& entry = m_files[size_t(file)];
     if (!entry.counts) {
-        const FileChanges& change = m_model->worktreeState().changes()[file];
+        const FileChanges& change = ChangesState::of(*m_model).changes()[file];
         entry.counts = std::pair(change.additions(), change.deletions());
     }
     return *entry.counts;

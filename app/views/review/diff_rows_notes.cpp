@@ -1,5 +1,5 @@
+#include "app/model/changes_state.h"
 #include "app/model/draft_note.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/worktree_state.h"
@@ -28,22 +28,22 @@ std::optional<qint64> DiffRows::anchorKey(const DiffLine& line) {
 }
 
 QString DiffRows::draftAnchorOf(const RepositoryState& model) {
-    const std::optional<DraftNote>& draft = model.reviewState().draftNote();
+    const std::optional<DraftNote>& draft = ReviewState::of(model).draftNote();
     return draft ? draft->path + QLatin1Char('\n') + QString::number(lineKey(draft->side, draft->line))
                  : QString();
 }
 
 void DiffRows::readNotes() {
     // Read in place: every change to the record builds the rows again.
-    const QString& worktree = m_model->worktreeState().selectedPath();
-    for (const ReviewNote& note : m_model->reviewState().record().notes)
+    const QString& worktree = WorktreeState::of(*m_model).selectedPath();
+    for (const ReviewNote& note : ReviewState::of(*m_model).record().notes)
         if (note.worktree == worktree) m_notesByPath[note.path].append(note);
     m_draftAnchor = draftAnchorOf(*m_model);
 }
 
 void DiffRows::beginFileNotes(int file) {
     FileNotes entry;
-    entry.notes = m_notesByPath.value(m_model->worktreeState().changes()[file].path());
+    entry.notes = m_notesByPath.value(ChangesState::of(*m_model).changes()[file].path());
     entry.anchored.assign(size_t(entry.notes.size()), false);
     for (int i = 0; i < entry.notes.size(); ++i) {
         const ReviewNote& note = entry.notes.at(i);
@@ -65,8 +65,8 @@ QList<ReviewNote> DiffRows::anchoredNotes(int file, const DiffLine& line) const 
 }
 
 bool DiffRows::draftAnchored(int file, const DiffLine& line) const {
-    const std::optional<DraftNote>& draft = m_model->reviewState().draftNote();
-    if (!draft || draft->path != m_model->worktreeState().changes()[file].path()) return false;
+    const std::optional<DraftNote>& draft = ReviewState::of(*m_model).draftNote();
+    if (!draft || draft->path != ChangesState::of(*m_model).changes()[file].path()) return false;
     const std::optional<qint64> key = anchorKey(line);
     return key && *key == lineKey(draft->side, draft->line);
 }
@@ -126,7 +126,7 @@ void DiffRows::appendOrphanRow(int file) {
 }
 
 QString DiffRows::noteKey(const Row& row) const {
-    const QString path = m_model->worktreeState().changes()[row.file].path();
+    const QString path = ChangesState::of(*m_model).changes()[row.file].path();
     // Each kind has its own head, so no file name can make one kind's key another's.
     if (row.kind == RowKind::orphanNotes) return QStringLiteral("orphans\n") + path;
     return QStringLiteral("line\n") + path + QLatin1Char('\n') + QString::number(row.section) +

@@ -1,9 +1,8 @@
 #include "app/views/review/diff_scroller.h"
 
-#include "app/model/repository_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "app/views/review/diff_area.h"
 
 #include <QEvent>
@@ -34,9 +33,10 @@ DiffScroller::DiffScroller(DiffArea* area) : QObject(area), m_area(area) {
     area->viewport()->installEventFilter(this);
 
     if (RepositoryState* model = area->model()) {
-        connect(model->presentation(), &WindowPresentation::scrollTargetChanged, this,
+        connect(WindowPresentation::of(*model), &WindowPresentation::scrollTargetChanged, this,
                 &DiffScroller::takeScrollTarget);
-        connect(&model->reviewState(), &ReviewState::hunkTargetChanged, this, &DiffScroller::takeHunkTarget);
+        connect(&ReviewState::of(*model), &ReviewState::hunkTargetChanged, this,
+                &DiffScroller::takeHunkTarget);
     }
 }
 
@@ -62,10 +62,11 @@ void DiffScroller::finish() {
 
 void DiffScroller::takeScrollTarget() {
     RepositoryState* model = m_area->model();
-    const std::optional<QString> target = model ? model->presentation()->scrollTarget() : std::nullopt;
+    const std::optional<QString> target =
+        model ? WindowPresentation::of(*model)->scrollTarget() : std::nullopt;
     if (!target) return;
     // Cleared at once, so the same file asked for again is a change again.
-    model->presentation()->setScrollTarget(std::nullopt);
+    WindowPresentation::of(*model)->setScrollTarget(std::nullopt);
     cancel();
     if (!fileTop(*target)) return;
     start(Task{*target, std::nullopt}, false);
@@ -73,9 +74,9 @@ void DiffScroller::takeScrollTarget() {
 
 void DiffScroller::takeHunkTarget() {
     RepositoryState* model = m_area->model();
-    const std::optional<HunkStop> target = model ? model->reviewState().hunkTarget() : std::nullopt;
+    const std::optional<HunkStop> target = model ? ReviewState::of(*model).hunkTarget() : std::nullopt;
     if (!target) return;
-    model->reviewState().setHunkTarget(std::nullopt);
+    ReviewState::of(*model).setHunkTarget(std::nullopt);
     cancel();
     if (!fileTop(target->path)) return;
     // The arrows go on from the hunk moved to; the scroll is the animation's, not the keyboard's.
@@ -85,7 +86,7 @@ void DiffScroller::takeHunkTarget() {
 
 std::optional<int> DiffScroller::fileTop(const QString& path) const {
     m_area->finishRows();
-    const QList<FileChanges>& changes = m_area->m_model->worktreeState().changes();
+    const QList<FileChanges>& changes = ChangesState::of(*m_area->m_model).changes();
     for (int file = 0; file < changes.size() && size_t(file) < m_area->m_built.headerRows().size(); ++file)
         if (changes[file].path() == path) return int(m_area->offsetOf(m_area->m_built.headerRow(file)));
     return std::nullopt;
@@ -93,7 +94,7 @@ std::optional<int> DiffScroller::fileTop(const QString& path) const {
 
 std::optional<int> DiffScroller::hunkRow(const HunkStop& stop) const {
     m_area->finishRows();
-    const QList<FileChanges>& changes = m_area->m_model->worktreeState().changes();
+    const QList<FileChanges>& changes = ChangesState::of(*m_area->m_model).changes();
     int file = 0;
     while (file < changes.size() && changes[file].path() != stop.path)
         ++file;

@@ -1,7 +1,6 @@
 #include "app/views/review/draft_editor.h"
 
 #include "app/model/draft_note.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/ui/caption_label.h"
@@ -91,7 +90,7 @@ DraftEditor::DraftEditor(RepositoryState* model, QWidget* parent) : QWidget(pare
     connect(m_cancel, &QPushButton::clicked, this, &DraftEditor::cancel);
     connect(m_add, &QPushButton::clicked, this, &DraftEditor::add);
     connect(m_editor, &NoteTextWell::textChanged, this, &DraftEditor::writeBody);
-    connect(&model->reviewState(), &ReviewState::draftNoteChanged, this, &DraftEditor::followDraft);
+    connect(&ReviewState::of(*model), &ReviewState::draftNoteChanged, this, &DraftEditor::followDraft);
     followDraft();
 }
 
@@ -104,34 +103,34 @@ QString DraftEditor::suggestionBlock(const QString& lineText, const QString& bod
 
 void DraftEditor::followDraft() {
     if (!m_model) return;
-    const std::optional<DraftNote>& draft = m_model->reviewState().draftNote();
+    const std::optional<DraftNote>& draft = ReviewState::of(*m_model).draftNote();
     m_suggest->setVisible(draft && draft->side == ReviewNote::Side::new_);
     m_editor->setText(draft ? draft->body : QString());
 }
 
 void DraftEditor::writeBody() {
-    if (!m_model || !m_model->reviewState().draftNote()) return;
-    DraftNote draft = *m_model->reviewState().draftNote();
+    if (!m_model || !ReviewState::of(*m_model).draftNote()) return;
+    DraftNote draft = *ReviewState::of(*m_model).draftNote();
     const QString text = m_editor->text();
     if (draft.body == text) return;
     draft.body = text;
-    m_model->reviewState().setDraftNote(draft);
+    ReviewState::of(*m_model).setDraftNote(draft);
 }
 
 void DraftEditor::suggestChange() {
-    if (!m_model || !m_model->reviewState().draftNote()) return;
-    DraftNote draft = *m_model->reviewState().draftNote();
+    if (!m_model || !ReviewState::of(*m_model).draftNote()) return;
+    DraftNote draft = *ReviewState::of(*m_model).draftNote();
     draft.body = suggestionBlock(draft.lineText, draft.body);
-    m_model->reviewState().setDraftNote(draft);
+    ReviewState::of(*m_model).setDraftNote(draft);
     m_editor->editor()->setFocus();
 }
 
 void DraftEditor::cancel() {
-    if (m_model) m_model->reviewState().setDraftNote(std::nullopt);
+    if (m_model) ReviewState::of(*m_model).setDraftNote(std::nullopt);
 }
 
 void DraftEditor::add() {
-    if (m_model) m_model->reviewOperations().saveDraftNote();
+    if (m_model) ReviewOperations::of(*m_model).saveDraftNote();
 }
 
 void DraftEditor::showEvent(QShowEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -41,7 +43,7 @@ class DraftEditor : public QWidget {
     void followDraft();
     void writeBody();
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     NoteTextWell* m_editor;
     QPushButton* m_suggest;
     QPushButton* m_cancel;

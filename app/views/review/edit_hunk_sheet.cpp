@@ -1,6 +1,5 @@
 #include "app/views/review/edit_hunk_sheet.h"
 
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/ui/field_well.h"
 #include "app/ui/font.h"
@@ -81,7 +80,7 @@ void EditHunkSheet::stage() {
 QCoro::Task<> EditHunkSheet::stageThenClose(QString text) {
     QPointer<EditHunkSheet> self(this);
     if (m_model) {
-        QCoro::Task<> staging = m_model->reviewOperations().stageHunkEdit(m_edit.path, m_edit.hunk, text);
+        QCoro::Task<> staging = ReviewOperations::of(*m_model).stageHunkEdit(m_edit.path, m_edit.hunk, text);
         co_await std::move(staging);
     }
     if (self) self->accept();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/hunk_edit.h"
+#include "app/model/repository_pointer.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -33,7 +34,7 @@ class EditHunkSheet : public QDialog {
     void stage();
     QCoro::Task<> stageThenClose(QString text);
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     HunkEdit m_edit;
     QPlainTextEdit* m_editor;
     QPushButton* m_stage;

@@ -1,6 +1,5 @@
 #include "app/views/review/file_header.h"
 
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
@@ -82,11 +81,11 @@ qreal indicatorWidth(const QWidget* widget) {
 } // namespace
 
 bool FileHeader::folded() const {
-    return model.presentation()->collapsedFiles().contains(file.path());
+    return WindowPresentation::of(model)->collapsedFiles().contains(file.path());
 }
 
 bool FileHeader::viewed() const {
-    return model.reviewState().isViewed(file);
+    return ReviewState::of(model).isViewed(file);
 }
 
 bool FileHeader::showsCounts() const {
@@ -94,14 +93,14 @@ bool FileHeader::showsCounts() const {
 }
 
 bool FileHeader::showsStage() const {
-    if (model.reviewState().showsReviewPart() || model.reviewState().ignoresWhitespace() ||
+    if (ReviewState::of(model).showsReviewPart() || ReviewState::of(model).ignoresWhitespace() ||
         file.isConflicted())
         return false;
     return file.unstaged || file.isUntracked;
 }
 
 bool FileHeader::showsUnstage() const {
-    if (model.reviewState().showsReviewPart() || model.reviewState().ignoresWhitespace() ||
+    if (ReviewState::of(model).showsReviewPart() || ReviewState::of(model).ignoresWhitespace() ||
         file.isConflicted())
         return false;
     return file.staged.has_value();
@@ -176,7 +175,7 @@ FileHeader::Layout FileHeader::layout(const QRectF& rect, bool actionsShown) con
         removedWidth = TabularDigits::width(digits, removedText(counts));
         tail += spacing + addedWidth + 4 + removedWidth;
     }
-    const bool changed = model.reviewState().changedSinceViewed(file);
+    const bool changed = ReviewState::of(model).changedSinceViewed(file);
     const QFontMetricsF small(captionWeighted(QFont::DemiBold, TextStyle::caption2));
     const qreal changedWidth = changed ? small.horizontalAdvance(changedText) + 12 : 0;
     if (changed) tail += spacing + changedWidth;
@@ -281,35 +280,35 @@ std::optional<int> FileHeader::editorLine(const FileChanges& file) {
 }
 
 QUrl FileHeader::fileUrl(const RepositoryState& model, const QString& path) {
-    return QUrl::fromLocalFile(model.worktreeState().selectedPath() + QLatin1Char('/') + path);
+    return QUrl::fromLocalFile(WorktreeState::of(model).selectedPath() + QLatin1Char('/') + path);
 }
 
 void FileHeader::act(RepositoryState* model, const FileChanges& file, Control control) {
     if (!model) return;
     switch (control) {
     case Control::fold: {
-        QSet<QString> collapsed = model->presentation()->collapsedFiles();
+        QSet<QString> collapsed = WindowPresentation::of(*model)->collapsedFiles();
         if (!collapsed.remove(file.path())) collapsed.insert(file.path());
-        model->presentation()->setCollapsedFiles(collapsed);
+        WindowPresentation::of(*model)->setCollapsedFiles(collapsed);
         break;
     }
     case Control::stage:
-        model->reviewOperations().stage(file, std::nullopt);
+        ReviewOperations::of(*model).stage(file, std::nullopt);
         break;
     case Control::unstage:
-        model->reviewOperations().unstage(file, std::nullopt);
+        ReviewOperations::of(*model).unstage(file, std::nullopt);
         break;
     case Control::blame:
-        model->reviewOperations().showFileHistory(file.path(), HistoryFileTab::blame, std::nullopt);
+        ReviewOperations::of(*model).showFileHistory(file.path(), HistoryFileTab::blame, std::nullopt);
         break;
     case Control::history:
-        model->reviewOperations().showFileHistory(file.path(), HistoryFileTab::changes, std::nullopt);
+        ReviewOperations::of(*model).showFileHistory(file.path(), HistoryFileTab::changes, std::nullopt);
         break;
     case Control::editor:
-        model->reviewOperations().openInEditor(fileUrl(*model, file.path()), editorLine(file));
+        ReviewOperations::of(*model).openInEditor(fileUrl(*model, file.path()), editorLine(file));
         break;
     case Control::viewed:
-        model->reviewOperations().setViewed({file}, !model->reviewState().isViewed(file));
+        ReviewOperations::of(*model).setViewed({file}, !ReviewState::of(*model).isViewed(file));
         break;
     case Control::none:
         break;

@@ -1,7 +1,7 @@
 #include "app/views/review/image_diff.h"
 
+#include "app/model/changes_state.h"
 #include "app/model/git_pool.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/font.h"
@@ -51,8 +51,8 @@ ImageDiff::ImageDiff(RepositoryState* model, const FileChanges& file, QWidget* p
     setAttribute(Qt::WA_OpaquePaintEvent);
     // An edited picture leaves the changes as they were, so every finished refresh looks again.
     if (model)
-        connect(&model->worktreeState(), &WorktreeState::isLoadingChanged, this, [this] {
-            if (m_model && !m_model->worktreeState().isLoading()) reloadIfChanged();
+        connect(&ChangesState::of(*model), &ChangesState::isLoadingChanged, this, [this] {
+            if (m_model && !ChangesState::of(*m_model).isLoading()) reloadIfChanged();
         });
     reloadIfChanged();
 }
@@ -66,8 +66,8 @@ QCoro::Task<QString> ImageDiff::identity() {
     QString key = m_file.fingerprint();
     if (!m_model) co_return key;
     // The look at the disk waits on the pool: the folder may be slow or remote.
-    auto looking =
-        onGitPool(this, [file = m_model->worktreeState().selectedPath() + QLatin1Char('/') + m_file.path()] {
+    auto looking = onGitPool(
+        this, [file = WorktreeState::of(*m_model).selectedPath() + QLatin1Char('/') + m_file.path()] {
             const QFileInfo info(file);
             if (!info.exists()) return QString();
             return QString::fromUtf8("#%1#%2").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
@@ -105,7 +105,7 @@ QCoro::Task<> ImageDiff::load(quint64 wanted, QString path) {
     QPointer<ImageDiff> self(this);
     if (!m_model) co_return;
     QCoro::Task<std::pair<std::optional<QByteArray>, std::optional<QByteArray>>> reading =
-        m_model->reviewOperations().loadImageVersions(path);
+        ReviewOperations::of(*m_model).loadImageVersions(path);
     const auto bytes = co_await std::move(reading);
     const std::optional<QByteArray> old = bytes.first;
     const std::optional<QByteArray> current = bytes.second;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
 #include "kit/git/file_changes.h"
 
 #include <QImage>
@@ -76,7 +77,7 @@ class ImageDiff : public QWidget {
     // The side's picture scaled to its place, scaled again only when the picture or place changes.
     const QPixmap& scaled(bool after, const QSize& size);
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     FileChanges m_file;
     std::optional<Versions> m_versions;
     QString m_loadedIdentity;

@@ -1,6 +1,5 @@
 #include "app/views/review/inline_notes.h"
 
-#include "app/model/repository_state.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
 #include "app/ui/tokens.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
 #include "kit/review/review_note.h"
 
 #include <QList>
@@ -62,7 +63,7 @@ class InlineNotes : public NotesBlock {
     // The cards start under the code, or further left where the block is too narrow for them there.
     void indentFor(int width) const;
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     QVBoxLayout* m_stack;
     DraftEditor* m_draft = nullptr;
 };
@@ -85,7 +86,7 @@ class OrphanNotes : public NotesBlock {
   private:
     void applyColors();
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     QVBoxLayout* m_stack;
     QLabel* m_title;
     QLabel* m_symbol;

@@ -1,6 +1,6 @@
 #include "app/views/review/line_menu.h"
 
-#include "app/model/repository_state.h"
+#include "app/model/repository_pointer.h"
 #include "app/model/review_operations.h"
 #include "app/platform/clipboard.h"
 #include "app/views/review/file_header.h"
@@ -25,18 +25,18 @@ QMenu* make(RepositoryState* model, const QString& path, const FileDiff& diff, c
     auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("lineMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const QPointer<RepositoryState> weak(model);
+    const RepositoryPointer weak(model);
     const std::optional<int> number = lineNumber(line);
     const QUrl url = FileHeader::fileUrl(*model, path);
     menu->addAction(editorTitle(line), menu, [weak, url, number] {
-        if (weak) weak->reviewOperations().openInEditor(url, number.value_or(1));
+        if (weak) ReviewOperations::of(*weak).openInEditor(url, number.value_or(1));
     });
     menu->addAction(QStringLiteral("Add Note"), menu, [weak, diff, ref] {
-        if (weak) weak->reviewOperations().beginNote(diff, ref.hunk, ref.line);
+        if (weak) ReviewOperations::of(*weak).beginNote(diff, ref.hunk, ref.line);
     });
     if (line.newNumber)
         menu->addAction(QStringLiteral("Blame This Line"), menu, [weak, path, number = *line.newNumber] {
-            if (weak) weak->reviewOperations().showFileHistory(path, HistoryFileTab::blame, number);
+            if (weak) ReviewOperations::of(*weak).showFileHistory(path, HistoryFileTab::blame, number);
         });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Copy Line"), menu, [text = line.text] { Clipboard::copy(text); });

@@ -1,6 +1,5 @@
 #include "app/views/review/note_card.h"
 
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/ui/dialog_window.h"
 #include "app/ui/font.h"
@@ -79,9 +78,9 @@ NoteCard::NoteCard(RepositoryState* model, const ReviewNote& note, QWidget* pare
     connect(m_primary, &QPushButton::clicked, this, [this] {
         if (!m_model) return;
         if (m_note.status == ReviewNote::Status::requested)
-            m_model->reviewOperations().setNoteStatus(m_note.id, ReviewNote::Status::verifying);
+            ReviewOperations::of(*m_model).setNoteStatus(m_note.id, ReviewNote::Status::verifying);
         else
-            m_model->reviewOperations().resolveNotes({m_note});
+            ReviewOperations::of(*m_model).resolveNotes({m_note});
     });
     m_menu = new QMenu(this);
     m_menuButton = new SymbolButton(QStringLiteral("ellipsis"), 14, Color::inkSecondary, this);
@@ -142,15 +141,15 @@ void NoteCard::fillMenu() {
     m_menu->clear();
     m_menu->addAction(QStringLiteral("Edit"), this, &NoteCard::startEditing);
     m_menu->addAction(QStringLiteral("Resolve"), this, [this] {
-        if (m_model) m_model->reviewOperations().resolveNotes({m_note});
+        if (m_model) ReviewOperations::of(*m_model).resolveNotes({m_note});
     });
     if (m_note.status != ReviewNote::Status::open)
         m_menu->addAction(QStringLiteral("Mark as Open"), this, [this] {
-            if (m_model) m_model->reviewOperations().setNoteStatus(m_note.id, ReviewNote::Status::open);
+            if (m_model) ReviewOperations::of(*m_model).setNoteStatus(m_note.id, ReviewNote::Status::open);
         });
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("Delete"), this, [this] {
-        if (m_model) m_model->reviewOperations().deleteNotes({m_note});
+        if (m_model) ReviewOperations::of(*m_model).deleteNotes({m_note});
     });
 }
 
@@ -220,7 +219,7 @@ void NoteCard::showWholeNote() {
 
 void NoteCard::saveEditing() {
     const QString text = m_editor ? m_editor->text() : m_note.body;
-    if (m_model) m_model->reviewOperations().editNote(m_note.id, text);
+    if (m_model) ReviewOperations::of(*m_model).editNote(m_note.id, text);
     cancelEditing();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
 #include "kit/review/review_note.h"
 
 #include <QPointer>
@@ -70,7 +71,7 @@ class NoteCard : public QWidget {
     void applyColors();
     void fitHeader();
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     ReviewNote m_note;
     bool m_editing = false;
 

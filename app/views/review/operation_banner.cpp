@@ -1,11 +1,10 @@
 #include "app/views/review/operation_banner.h"
 
+#include "app/model/changes_state.h"
 #include "app/model/history_operations.h"
 #include "app/model/history_state.h"
 #include "app/model/operation_status.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
-#include "app/model/worktree_state.h"
 #include "app/ui/flow_layout.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
@@ -54,18 +53,18 @@ OperationBanner::OperationBanner(RepositoryState* model, QWidget* parent) : QWid
 
     // The buttons are off while an operation runs: a second Skip Commit would drop a commit unseen.
     connect(continueButton, &QPushButton::clicked, this, [this] {
-        if (this->model) this->model->historyOperations().continueRebase();
+        if (this->model) HistoryOperations::of(*this->model).continueRebase();
     });
     connect(skip, &TextButton::clicked, this, [this] {
-        if (this->model) this->model->historyOperations().skipRebaseCommit();
+        if (this->model) HistoryOperations::of(*this->model).skipRebaseCommit();
     });
     connect(abort, &TextButton::clicked, this, [this] {
-        if (this->model) this->model->historyOperations().abortOperation();
+        if (this->model) HistoryOperations::of(*this->model).abortOperation();
     });
     for (auto changed : {&HistoryState::pendingOperationChanged, &HistoryState::rebaseProgressChanged})
-        connect(&model->historyState(), changed, this, &OperationBanner::follow);
-    connect(&model->worktreeState(), &WorktreeState::changesChanged, this, &OperationBanner::follow);
-    connect(&model->status(), &OperationStatus::operationChanged, this, &OperationBanner::follow);
+        connect(&HistoryState::of(*model), changed, this, &OperationBanner::follow);
+    connect(&ChangesState::of(*model), &ChangesState::changesChanged, this, &OperationBanner::follow);
+    connect(&OperationStatus::of(*model), &OperationStatus::operationChanged, this, &OperationBanner::follow);
     follow();
 }
 
@@ -101,24 +100,24 @@ QString OperationBanner::abortHelp(const QString& noun) {
 
 void OperationBanner::follow() {
     const std::optional<PendingOperation> pending =
-        model ? model->historyState().pendingOperation() : std::nullopt;
+        model ? HistoryState::of(*model).pendingOperation() : std::nullopt;
     setVisible(pending.has_value());
     if (!pending) return;
     const Texts shown = texts(*pending);
-    const std::optional<RebaseProgress>& progress = model->historyState().rebaseProgress();
+    const std::optional<RebaseProgress>& progress = HistoryState::of(*model).rebaseProgress();
     const bool stepping = pending->kind() == PendingOperation::Kind::rebase && progress;
     state->setText(stepping ? stepText(*progress) : shown.label);
     stoppedAt->setText(stepping && progress->stoppedAt ? progress->stoppedAt->left(7) : QString());
     stoppedAt->setVisible(!stoppedAt->text().isEmpty());
     continueButton->setVisible(stepping);
     skip->setVisible(stepping);
-    conflicts->setText(conflictsText(model->worktreeState().conflictCount()));
+    conflicts->setText(conflictsText(ChangesState::of(*model).conflictCount()));
     conflicts->setVisible(!conflicts->text().isEmpty());
     abort->setText(shown.abortTitle);
     abort->setAccessibleName(shown.abortTitle);
     abort->setHelp(abortHelp(shown.noun));
     abort->updateGeometry();
-    const bool idle = !model->status().operation();
+    const bool idle = !OperationStatus::of(*model).operation();
     for (QWidget* button : std::initializer_list<QWidget*>{continueButton, skip, abort})
         button->setEnabled(idle);
     adjustSize();

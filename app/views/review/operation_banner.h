@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -48,7 +50,7 @@ class OperationBanner : public QWidget {
   private:
     void follow();
 
-    QPointer<RepositoryState> model;
+    RepositoryPointer model;
     FlowLayout* flow = nullptr;
     TokenLabel* state = nullptr;
     TokenLabel* stoppedAt = nullptr;

@@ -1,8 +1,9 @@
 #include "app/views/review/review_header.h"
 
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/history_state.h"
-#include "app/model/repository_state.h"
+#include "app/model/repository_pointer.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/round_view.h"
@@ -101,22 +102,22 @@ ReviewHeader::ReviewHeader(RepositoryState* model, QWidget* parent) : QWidget(pa
     connect(m_compare, &TextButton::clicked, this, [this] { popUnder(m_compare, compareMenu(this)); });
     connect(m_roundsLabel, &TextButton::clicked, this, [this] { popUnder(m_roundsLabel, roundsMenu(this)); });
     connect(m_whitespace, &TextButton::clicked, this, [this] {
-        if (m_model) m_model->reviewOperations().setIgnoresWhitespace(false);
+        if (m_model) ReviewOperations::of(*m_model).setIgnoresWhitespace(false);
     });
     connect(m_arrival, &TextButton::clicked, this, [this] {
-        if (m_model) m_model->reviewOperations().openReview();
+        if (m_model) ReviewOperations::of(*m_model).openReview();
     });
 
-    for (auto changed : {&WorktreeState::selectedPathChanged, &WorktreeState::isLoadingChanged,
-                         &WorktreeState::changesChanged})
-        connect(&model->worktreeState(), changed, this, &ReviewHeader::follow);
-    connect(&model->branchState(), &BranchState::defaultBaseChanged, this, &ReviewHeader::follow);
+    for (auto changed : {&ChangesState::isLoadingChanged, &ChangesState::changesChanged})
+        connect(&ChangesState::of(*model), changed, this, &ReviewHeader::follow);
+    connect(&WorktreeState::of(*model), &WorktreeState::selectedPathChanged, this, &ReviewHeader::follow);
+    connect(&BranchState::of(*model), &BranchState::defaultBaseChanged, this, &ReviewHeader::follow);
     for (auto changed : {&HistoryState::pendingOperationChanged, &HistoryState::rebaseProgressChanged})
-        connect(&model->historyState(), changed, this, &ReviewHeader::follow);
+        connect(&HistoryState::of(*model), changed, this, &ReviewHeader::follow);
     for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
                          &ReviewState::ignoresWhitespaceChanged})
-        connect(&model->reviewState(), changed, this, &ReviewHeader::follow);
-    connect(model->presentation(), &WindowPresentation::confirmsClearRoundsChanged, this,
+        connect(&ReviewState::of(*model), changed, this, &ReviewHeader::follow);
+    connect(WindowPresentation::of(*model), &WindowPresentation::confirmsClearRoundsChanged, this,
             &ReviewHeader::confirmClear);
     follow();
 }
@@ -153,7 +154,7 @@ QMenu* ReviewHeader::compareMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setToolTipsVisible(true);
     if (!m_model) return menu;
-    QPointer<RepositoryState> owner = m_model;
+    RepositoryPointer owner = m_model;
     menu->addSection(QStringLiteral("Compare"));
     auto* picker = new QActionGroup(menu);
     const std::pair<DiffScope, QString> rows[] = {
@@ -162,23 +163,23 @@ QMenu* ReviewHeader::compareMenu(QWidget* parent) {
         {DiffScope::branch, QStringLiteral("Whole Branch")}};
     for (const auto& [scope, title] : rows) {
         QAction* action = menu->addAction(title, menu, [owner, scope = scope] {
-            if (owner) owner->reviewOperations().setScope(scope);
+            if (owner) ReviewOperations::of(*owner).setScope(scope);
         });
         action->setCheckable(true);
-        action->setChecked(m_model->reviewState().scope() == scope);
+        action->setChecked(ReviewState::of(*m_model).scope() == scope);
         picker->addAction(action);
     }
     menu->addSeparator();
     QAction* hide = menu->addAction(QStringLiteral("Hide Whitespace Changes"), menu, [owner](bool checked) {
-        if (owner) owner->reviewOperations().setIgnoresWhitespace(checked);
+        if (owner) ReviewOperations::of(*owner).setIgnoresWhitespace(checked);
     });
     hide->setCheckable(true);
-    hide->setChecked(m_model->reviewState().ignoresWhitespace());
-    if (m_model->reviewState().scope() == DiffScope::branch) {
+    hide->setChecked(ReviewState::of(*m_model).ignoresWhitespace());
+    if (ReviewState::of(*m_model).scope() == DiffScope::branch) {
         QMenu* bases = menu->addMenu(QStringLiteral("Base Branch"));
-        for (const QString& name : m_model->branchState().branches())
+        for (const QString& name : BranchState::of(*m_model).branches())
             bases->addAction(literalTitle(name), menu, [owner, name] {
-                if (owner) owner->reviewOperations().setBaseBranch(name);
+                if (owner) ReviewOperations::of(*owner).setBaseBranch(name);
             });
     }
     return menu;
@@ -188,23 +189,23 @@ QMenu* ReviewHeader::roundsMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     menu->setToolTipsVisible(true);
     if (!m_model) return menu;
-    QPointer<RepositoryState> owner = m_model;
+    RepositoryPointer owner = m_model;
     menu->addAction(QStringLiteral("All Changes"), menu, [owner] {
-        if (owner) owner->reviewOperations().setRoundView(RoundView::all());
+        if (owner) ReviewOperations::of(*owner).setRoundView(RoundView::all());
     });
-    const QList<Round> rounds = m_model->reviewState().rounds();
+    const QList<Round> rounds = ReviewState::of(*m_model).rounds();
     if (rounds.isEmpty())
         menu->addAction(QStringLiteral("A round is recorded each time an agent finishes"))->setEnabled(false);
     for (auto round = rounds.crbegin(); round != rounds.crend(); ++round)
         menu->addAction(literalTitle(roundTitle(*round)), menu, [owner, picked = *round] {
-            if (owner) owner->reviewOperations().setRoundView(RoundView::since(picked));
+            if (owner) ReviewOperations::of(*owner).setRoundView(RoundView::since(picked));
         });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Record Round"), menu, [owner] {
-        if (owner) owner->reviewOperations().recordRound();
+        if (owner) ReviewOperations::of(*owner).recordRound();
     });
     QAction* clear = menu->addAction(QStringLiteral("Clear Rounds…"), menu, [owner] {
-        if (owner) owner->reviewOperations().askToClearRounds();
+        if (owner) ReviewOperations::of(*owner).askToClearRounds();
     });
     clear->setEnabled(!rounds.isEmpty());
     return menu;
@@ -212,16 +213,16 @@ QMenu* ReviewHeader::roundsMenu(QWidget* parent) {
 
 void ReviewHeader::follow() {
     if (!m_model) return;
-    m_compare->setText(compareLabel(m_model->reviewState().scope(), m_model->reviewState().base()));
+    m_compare->setText(compareLabel(ReviewState::of(*m_model).scope(), ReviewState::of(*m_model).base()));
     m_compare->setAccessibleName(m_compare->text());
     m_compare->updateGeometry();
-    m_roundsLabel->setText(roundLabel(m_model->reviewState().roundView()));
+    m_roundsLabel->setText(roundLabel(ReviewState::of(*m_model).roundView()));
     m_roundsLabel->setAccessibleName(m_roundsLabel->text());
-    m_roundsLabel->setInk(m_model->reviewState().roundView().isAll() ? Color::inkSecondary : Color::ink);
+    m_roundsLabel->setInk(ReviewState::of(*m_model).roundView().isAll() ? Color::inkSecondary : Color::ink);
     m_roundsLabel->updateGeometry();
-    m_whitespace->setVisible(m_model->reviewState().ignoresWhitespace());
+    m_whitespace->setVisible(ReviewState::of(*m_model).ignoresWhitespace());
     const std::optional<RoundArrival> arrived =
-        m_model->reviewState().record().arrival(m_model->worktreeState().selectedPath());
+        ReviewState::of(*m_model).record().arrival(WorktreeState::of(*m_model).selectedPath());
     m_arrival->setVisible(arrived.has_value());
     if (arrived) {
         m_arrival->setText(QStringLiteral("R") + QString::number(arrived->round.number) +
@@ -232,11 +233,11 @@ void ReviewHeader::follow() {
                                              : QStringLiteral("Show all changes"));
         m_arrival->updateGeometry();
     }
-    m_spinnerBox->setVisible(m_model->worktreeState().isLoading());
+    m_spinnerBox->setVisible(ChangesState::of(*m_model).isLoading());
     int viewed = 0;
-    for (const FileChanges& file : m_model->worktreeState().changes())
-        if (m_model->reviewState().isViewed(file)) ++viewed;
-    m_progress->setCounts(viewed, int(m_model->worktreeState().changes().size()));
+    for (const FileChanges& file : ChangesState::of(*m_model).changes())
+        if (ReviewState::of(*m_model).isViewed(file)) ++viewed;
+    m_progress->setCounts(viewed, int(ChangesState::of(*m_model).changes().size()));
     arrange();
 }
 
@@ -253,7 +254,7 @@ void ReviewHeader::arrange() {
     if (pending && inLine) used += bannerWidth;
     placeBanner(inLine);
     const bool fits = width() - used - spacing >= m_progress->sizeHint().width();
-    m_progress->setVisible(!m_model->worktreeState().changes().isEmpty() && fits);
+    m_progress->setVisible(!ChangesState::of(*m_model).changes().isEmpty() && fits);
 }
 
 void ReviewHeader::placeBanner(bool inLine) {
@@ -302,7 +303,7 @@ QSize ReviewHeader::minimumSizeHint() const {
 
 void ReviewHeader::confirmClear() {
     if (!m_model) return;
-    if (!m_model->presentation()->confirmsClearRounds()) {
+    if (!WindowPresentation::of(*m_model)->confirmsClearRounds()) {
         if (m_confirmation) m_confirmation->close();
         return;
     }
@@ -315,15 +316,15 @@ void ReviewHeader::confirmClear() {
         QStringLiteral(
             "The diff goes back to all changes, and the next round is R1. This cannot be undone."));
     QPushButton* clear =
-        box->addButton(clearTitle(m_model->reviewState().rounds().size()), QMessageBox::DestructiveRole);
+        box->addButton(clearTitle(ReviewState::of(*m_model).rounds().size()), QMessageBox::DestructiveRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Cancel);
-    QPointer<RepositoryState> owner = m_model;
+    RepositoryPointer owner = m_model;
     connect(box, &QMessageBox::finished, this, [owner, box, clear] {
         const bool cleared = box->clickedButton() == clear;
         if (!owner) return;
-        owner->presentation()->setConfirmsClearRounds(false);
-        if (cleared) owner->reviewOperations().clearRounds();
+        WindowPresentation::of(*owner)->setConfirmsClearRounds(false);
+        if (cleared) ReviewOperations::of(*owner).clearRounds();
     });
     m_confirmation = box;
     box->open();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
+
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -71,7 +73,7 @@ class ReviewHeader : public QWidget {
     void placeBanner(bool inLine);
     void confirmClear();
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     QHBoxLayout* m_row = nullptr;
     TextButton* m_compare = nullptr;
     TokenLabel* m_dot = nullptr;

@@ -1,13 +1,12 @@
 #include "app/views/sheets/agent_at_work.h"
 
-#include "app/model/repository_state.h"
 #include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 
 namespace corvask {
 
 AgentAtWork::AgentAtWork(RepositoryState& model, QObject* parent) : QObject(parent), m_model(model) {
-    connect(&model.worktreeState(), &WorktreeState::selectedPathChanged, this, &AgentAtWork::changed);
+    connect(&WorktreeState::of(model), &WorktreeState::selectedPathChanged, this, &AgentAtWork::changed);
     connect(&SessionStore::of(model), &SessionStore::sessionsChanged, this, [this] {
         watchSessions();
         Q_EMIT changed();
@@ -16,7 +15,9 @@ AgentAtWork::AgentAtWork(RepositoryState& model, QObject* parent) : QObject(pare
 }
 
 bool AgentAtWork::value() const {
-    return SessionStore::of(m_model).worktreeAgentState(m_model.worktreeState().selectedPath()).has_value();
+    return SessionStore::of(m_model)
+        .worktreeAgentState(WorktreeState::of(m_model).selectedPath())
+        .has_value();
 }
 
 void AgentAtWork::watchSessions() {

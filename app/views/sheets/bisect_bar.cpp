@@ -3,7 +3,6 @@
 #include "app/model/history_model.h"
 #include "app/model/history_operations.h"
 #include "app/model/history_state.h"
-#include "app/model/repository_state.h"
 #include "app/model/window_presentation.h"
 #include "app/ui/font.h"
 #include "app/ui/symbols.h"
@@ -60,7 +59,7 @@ BisectBar::BisectBar(RepositoryState& model, QWidget* parent)
     row->addStretch(1);
 
     const auto verdict = [this](BisectVerdict verdict) {
-        return [this, verdict] { press(m_model.historyOperations().markBisect(verdict)); };
+        return [this, verdict] { press(HistoryOperations::of(m_model).markBisect(verdict)); };
     };
     QPushButton* good = barButton(tr("Good"), tr("This commit does not have the problem"));
     connect(good, &QPushButton::clicked, this, verdict(BisectVerdict::good));
@@ -69,26 +68,27 @@ BisectBar::BisectBar(RepositoryState& model, QWidget* parent)
     QPushButton* skip = barButton(tr("Skip"), tr("This commit cannot be tested; try a nearby one"));
     connect(skip, &QPushButton::clicked, this, verdict(BisectVerdict::skip));
     QPushButton* stop = barButton(tr("Stop Bisect"), tr("End the bisect and go back to where it started"));
-    connect(stop, &QPushButton::clicked, this, [this] { press(m_model.historyOperations().stopBisect()); });
+    connect(stop, &QPushButton::clicked, this,
+            [this] { press(HistoryOperations::of(m_model).stopBisect()); });
     m_testingButtons = {good, bad, skip, stop};
 
     QPushButton* show = barButton(tr("Show"), {});
     show->setObjectName(QStringLiteral("Show"));
     connect(show, &QPushButton::clicked, this, [this] {
         if (!found()) return;
-        m_model.presentation()->showHistory();
+        WindowPresentation::of(m_model)->showHistory();
         QCoro::Task<> showing = showFirstBad(&m_model, *m_status->firstBad);
     });
     QPushButton* stopFound = barButton(tr("Stop Bisect"), {});
     stopFound->setObjectName(QStringLiteral("Stop Bisect (found)"));
     stopFound->setDefault(true);
     connect(stopFound, &QPushButton::clicked, this,
-            [this] { press(m_model.historyOperations().stopBisect()); });
+            [this] { press(HistoryOperations::of(m_model).stopBisect()); });
     m_foundButtons = {show, stopFound};
     for (QPushButton* button : m_testingButtons + m_foundButtons)
         row->addWidget(button);
 
-    connect(&m_model.historyState(), &HistoryState::bisectChanged, this, &BisectBar::follow);
+    connect(&HistoryState::of(m_model), &HistoryState::bisectChanged, this, &BisectBar::follow);
     follow();
 }
 
@@ -115,7 +115,7 @@ QPushButton* BisectBar::button(const QString& title) const {
 }
 
 void BisectBar::follow() {
-    m_status = m_model.historyState().bisect();
+    m_status = HistoryState::of(m_model).bisect();
     setVisible(m_status.has_value());
     if (!m_status) return;
     const bool isFound = found();
@@ -156,7 +156,7 @@ void BisectBar::setBusy(bool busy) {
 }
 
 QCoro::Task<> BisectBar::showFirstBad(RepositoryState* model, QString hash) {
-    co_await model->history()->showCommit(std::move(hash));
+    co_await HistoryModel::of(*model)->showCommit(std::move(hash));
 }
 
 void BisectBar::paintEvent(QPaintEvent*) {

@@ -1,7 +1,6 @@
 #include "app/views/sheets/branch_sheet_view.h"
 
 #include "app/model/history_state.h"
-#include "app/model/repository_state.h"
 #include "app/views/sheets/clean_up_branches_sheet.h"
 #include "app/views/sheets/commit_operation_sheet.h"
 #include "app/views/sheets/delete_branch_sheet.h"
@@ -88,7 +87,7 @@ QWidget* BranchSheetView::make(RepositoryState& model, HistoryModel& history, co
     case Kind::remotes:
         return new RemotesSheet(model, dismiss);
     case Kind::reflog:
-        return new ReflogSheet(model.historyState(), history, dismiss);
+        return new ReflogSheet(HistoryState::of(model), history, dismiss);
     case Kind::submodules:
         return new SubmodulesSheet(model, dismiss);
     }

@@ -3,7 +3,6 @@
 #include "app/model/branch_operations.h"
 #include "app/model/branch_state.h"
 #include "app/model/history_model.h"
-#include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
 #include "app/ui/font.h"
 #include "app/ui/relative_time_text.h"
@@ -83,7 +82,7 @@ CleanUpBranchesSheet::CleanUpBranchesSheet(RepositoryState& model, const History
         QList<PinnedBranch> chosen;
         for (const BranchRef& ref : std::as_const(m_candidates))
             if (m_chosen.contains(ref.name)) chosen.append({ref.name, ref.tip});
-        closeAfter(m_model, [&] { return m_model.branchOperations().deleteBranches(chosen, false); });
+        closeAfter(m_model, [&] { return BranchOperations::of(m_model).deleteBranches(chosen, false); });
     });
     showTitle();
     update();
@@ -98,9 +97,9 @@ QList<BranchRef> CleanUpBranchesSheet::candidatesOf(const RepositoryState& model
     for (const BranchRef& ref : history.refs()) {
         if (ref.kind != BranchRef::Kind::local || !history.merged().contains(ref.name)) continue;
         if ((base && ref.name == *base) ||
-            (model.branchState().branch() && ref.name == *model.branchState().branch()))
+            (BranchState::of(model).branch() && ref.name == *BranchState::of(model).branch()))
             continue;
-        if (model.branchState().worktreeForBranch(ref.name)) continue;
+        if (BranchState::of(model).worktreeForBranch(ref.name)) continue;
         found.append(ref);
     }
     return found;

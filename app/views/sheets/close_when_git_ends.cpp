@@ -1,7 +1,6 @@
 #include "app/views/sheets/close_when_git_ends.h"
 
 #include "app/model/operation_status.h"
-#include "app/model/repository_state.h"
 
 #include <memory>
 
@@ -42,7 +41,7 @@ void closeWhenGitEnds(RepositoryState& model, const std::function<QCoro::Task<bo
     auto closing = std::make_shared<Closing>();
     closing->dismiss = std::move(dismiss);
     closing->onlyOnSuccess = onlyOnSuccess;
-    OperationStatus& status = model.status();
+    OperationStatus& status = OperationStatus::of(model);
     const quint64 earlier = status.operationsStarted();
     closing->gitEnd = QObject::connect(&status, &OperationStatus::gitWorkEnded, &status,
                                        [closing, earlier](quint64 operation, bool succeeded) {

@@ -3,7 +3,6 @@
 #include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_operations.h"
-#include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
 #include "app/model/worktree_state.h"
 #include "app/views/sheets/close_when_git_ends.h"
@@ -51,7 +50,7 @@ CommitOperationSheet::CommitOperationSheet(RepositoryState* model, CommitOperati
                                            CommitSelection selection, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_operation(operation),
       m_selection(std::move(selection)) {
-    connect(&model->branchState(), &BranchState::branchChanged, this, &CommitOperationSheet::render);
+    connect(&BranchState::of(*model), &BranchState::branchChanged, this, &CommitOperationSheet::render);
     followAgents(model);
     render();
     load();
@@ -160,7 +159,7 @@ void CommitOperationSheet::setLanding(Landing landing) {
 QCoro::Task<> CommitOperationSheet::load() {
     QPointer<CommitOperationSheet> self(this);
     if (m_selection.commit() || isCherryPick(m_operation)) m_landing = Landing::separately;
-    const QString worktree = m_model->worktreeState().selectedPath();
+    const QString worktree = WorktreeState::of(*m_model).selectedPath();
     auto testing = onGitPool(this, [repository = Repository(worktree), hash = tested(m_selection).hash] {
         return repository.isAncestor(hash, QStringLiteral("HEAD"));
     });
@@ -168,12 +167,12 @@ QCoro::Task<> CommitOperationSheet::load() {
     if (!self) co_return;
     m_headHasIt = has;
     QCoro::Task<std::optional<CommitOperationPreview>> previewing =
-        m_model->historyOperations().commitOperationPreview(m_operation, m_selection);
+        HistoryOperations::of(*m_model).commitOperationPreview(m_operation, m_selection);
     std::optional<CommitOperationPreview> read = co_await previewing;
     if (!self) co_return;
     m_preview = std::move(read);
     render();
-    QCoro::Task<QStringList> listing = m_model->worktreeOperations().uncommittedPaths(worktree);
+    QCoro::Task<QStringList> listing = WorktreeOperations::of(*m_model).uncommittedPaths(worktree);
     const QStringList paths = co_await listing;
     if (!self) co_return;
     m_uncommitted = paths;
@@ -182,7 +181,7 @@ QCoro::Task<> CommitOperationSheet::load() {
 }
 
 void CommitOperationSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(m_model->branchState());
+    const QString branch = SheetTexts::branch(BranchState::of(*m_model));
     addTitle(stack, title(m_operation, m_selection, branch));
     addText(stack, description(m_operation, m_selection, branch));
     const bool offers = m_headHasIt && !rangeHasMerge(m_selection) &&
@@ -226,15 +225,15 @@ void CommitOperationSheet::run() {
     closeWhenGitEnds(
         *m_model,
         [&] {
-            return m_model->historyOperations().runCommitOperation(
+            return HistoryOperations::of(*m_model).runCommitOperation(
                 m_operation, m_selection, m_landing != Landing::uncommitted, m_landing == Landing::combined);
         },
         dismissAction());
 }
 
 void CommitOperationSheet::askAgent() {
-    m_model->historyOperations().askAgentToApplyCommits(m_operation, m_selection,
-                                                        m_preview ? m_preview->conflicts : std::nullopt);
+    HistoryOperations::of(*m_model).askAgentToApplyCommits(m_operation, m_selection,
+                                                           m_preview ? m_preview->conflicts : std::nullopt);
     dismiss();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/commit_selection.h"
+#include "app/model/repository_pointer.h"
 #include "app/views/sheets/operation_sheet.h"
 #include "kit/history/commit_operation.h"
 #include "kit/history/commit_operation_preview.h"
@@ -52,7 +53,7 @@ class CommitOperationSheet : public OperationSheet {
     void run();
     void askAgent();
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     CommitOperation m_operation;
     CommitSelection m_selection;
     std::optional<CommitOperationPreview> m_preview;

@@ -1,7 +1,6 @@
 #include "app/views/sheets/delete_branch_sheet.h"
 
 #include "app/model/branch_operations.h"
-#include "app/model/repository_state.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/spinner.h"
 #include "app/views/sheets/fact.h"
@@ -22,13 +21,13 @@ DeleteBranchSheet::DeleteBranchSheet(RepositoryState& model, QString name, Sheet
     connect(m_delete, &QPushButton::clicked, this, [this] {
         if (!m_lost || working()) return;
         closeAfter(m_model, [&] {
-            return m_model.branchOperations().deleteBranches({{m_name, m_lost->tip}},
-                                                             !m_lost->subjects.isEmpty());
+            return BranchOperations::of(m_model).deleteBranches({{m_name, m_lost->tip}},
+                                                                !m_lost->subjects.isEmpty());
         });
     });
     update();
     preview(
-        [repository = Repository(model.worktreeState().selectedPath()), name = m_name] {
+        [repository = Repository(WorktreeState::of(model).selectedPath()), name = m_name] {
             try {
                 // The commits of the tip read first: the deletion is pinned to it, so what is shown
                 // is all it can lose.

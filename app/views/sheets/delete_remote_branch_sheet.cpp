@@ -1,7 +1,6 @@
 #include "app/views/sheets/delete_remote_branch_sheet.h"
 
 #include "app/model/branch_operations.h"
-#include "app/model/repository_state.h"
 #include "app/views/sheets/fact.h"
 
 #include <QPushButton>
@@ -26,7 +25,7 @@ DeleteRemoteBranchSheet::DeleteRemoteBranchSheet(RepositoryState& model, BranchR
     connect(this, &ConfirmationSheet::workingChanged, this, [this] { m_delete->setEnabled(!working()); });
     connect(m_delete, &QPushButton::clicked, this, [this] {
         if (!working())
-            closeAfter(m_model, [&] { return m_model.branchOperations().deleteRemoteBranch(m_ref); });
+            closeAfter(m_model, [&] { return BranchOperations::of(m_model).deleteRemoteBranch(m_ref); });
     });
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/model/branch_operations.h"
 #include "app/model/branch_state.h"
-#include "app/model/repository_state.h"
 #include "app/views/sheets/fact.h"
 
 #include <QCheckBox>
@@ -27,13 +26,13 @@ DeleteTagSheet::DeleteTagSheet(RepositoryState& model, QString name, QString sho
     addItem(m_warning);
     buttons()->setDefaultAction(m_delete);
     connect(m_fromRemote, &QCheckBox::toggled, this, &DeleteTagSheet::update);
-    connect(&model.branchState(), &BranchState::remoteTagsChanged, this, &DeleteTagSheet::update);
+    connect(&BranchState::of(model), &BranchState::remoteTagsChanged, this, &DeleteTagSheet::update);
     connect(this, &ConfirmationSheet::workingChanged, this, &DeleteTagSheet::update);
     connect(m_delete, &QPushButton::clicked, this, [this] {
         // A toggle turned off by what origin holds deletes here only.
         if (!working())
             closeAfter(m_model, [&] {
-                return m_model.branchOperations().deleteTag(
+                return BranchOperations::of(m_model).deleteTag(
                     m_name, m_fromRemote->isEnabled() && m_fromRemote->isChecked(), m_shownCommit);
             });
     });
@@ -41,7 +40,7 @@ DeleteTagSheet::DeleteTagSheet(RepositoryState& model, QString name, QString sho
 }
 
 void DeleteTagSheet::update() {
-    const std::optional<QSet<QString>>& onOrigin = m_model.branchState().remoteTags();
+    const std::optional<QSet<QString>>& onOrigin = BranchState::of(m_model).remoteTags();
     m_fromRemote->setEnabled(!onOrigin || onOrigin->contains(m_name));
     m_warning->setVisible(m_fromRemote->isEnabled() && m_fromRemote->isChecked());
     m_delete->setEnabled(!working());

@@ -1,7 +1,6 @@
 #include "app/views/sheets/force_push_sheet.h"
 #include "app/model/branch_operations.h"
 #include "app/model/branch_state.h"
-#include "app/model/repository_state.h"
 
 #include "app/views/sheets/close_when_git_ends.h"
 #include "app/views/sheets/commit_column.h"
@@ -24,7 +23,7 @@ QDialog* ForcePushSheet::dialog(RepositoryState* model, QWidget* window) {
 ForcePushSheet::ForcePushSheet(RepositoryState* model, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), model(model) {
     for (auto changed : {&BranchState::branchChanged, &BranchState::trackingChanged})
-        connect(&model->branchState(), changed, this, &ForcePushSheet::render);
+        connect(&BranchState::of(*model), changed, this, &ForcePushSheet::render);
     render();
     load();
 }
@@ -32,7 +31,7 @@ ForcePushSheet::ForcePushSheet(RepositoryState* model, SheetDismiss dismiss, QWi
 QCoro::Task<> ForcePushSheet::load() {
     QPointer<ForcePushSheet> self(this);
     QCoro::Task<std::optional<BranchOperations::IncomingCommits>> reading =
-        model->branchOperations().incomingCommits();
+        BranchOperations::of(*model).incomingCommits();
     std::optional<BranchOperations::IncomingCommits> read = co_await reading;
     if (!self) co_return;
     failed = !read;
@@ -49,8 +48,8 @@ QString ForcePushSheet::explanation(const QString& upstream, const QString& bran
 }
 
 void ForcePushSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(model->branchState());
-    const QString upstream = SheetTexts::upstream(model->branchState());
+    const QString branch = SheetTexts::branch(BranchState::of(*model));
+    const QString upstream = SheetTexts::upstream(BranchState::of(*model));
     addTitle(stack, QStringLiteral("Force push %1?").arg(branch));
     if (failed) {
         addFact(stack, QStringLiteral("exclamationmark.triangle"),
@@ -82,7 +81,7 @@ void ForcePushSheet::push() {
     working = true;
     render();
     closeWhenGitEnds(
-        *model, [&] { return model->branchOperations().forcePush(); }, dismissAction());
+        *model, [&] { return BranchOperations::of(*model).forcePush(); }, dismissAction());
 }
 
 } // namespace corvask

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/branch_operations.h"
+#include "app/model/repository_pointer.h"
 #include "app/views/sheets/operation_sheet.h"
 
 #include <QPointer>
@@ -33,7 +34,7 @@ class ForcePushSheet : public OperationSheet {
     QCoro::Task<> load();
     void push();
 
-    QPointer<RepositoryState> model;
+    RepositoryPointer model;
     std::optional<BranchOperations::IncomingCommits> dropped;
     bool failed = false;
     bool working = false;

@@ -3,7 +3,6 @@
 #include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
 #include "app/model/history_operations.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/font.h"
@@ -92,7 +91,7 @@ InteractiveRebaseSheet::InteractiveRebaseSheet(RepositoryState* model, Commit ba
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_base(std::move(base)),
       m_plan(new RebasePlanModel(this)) {
     for (auto changed : {&BranchState::branchChanged, &BranchState::trackingChanged})
-        connect(&model->branchState(), changed, this, &InteractiveRebaseSheet::render);
+        connect(&BranchState::of(*model), changed, this, &InteractiveRebaseSheet::render);
     followAgents(model);
     render();
     load();
@@ -105,14 +104,14 @@ QCoro::Task<> InteractiveRebaseSheet::load() {
         std::optional<int> count;
     };
     auto reading = onGitPool(
-        this, [repository = Repository(m_model->worktreeState().selectedPath()), hash = m_base.hash] {
+        this, [repository = Repository(WorktreeState::of(*m_model).selectedPath()), hash = m_base.hash] {
             return Reading{repository.isAncestor(hash, QStringLiteral("HEAD")),
                            countCommits(repository, hash + QStringLiteral("..HEAD"))};
         });
     const Reading read = co_await reading;
     if (!self) co_return;
     QCoro::Task<std::optional<QList<Commit>>> listing =
-        m_model->historyOperations().interactiveRebaseCommits(m_base);
+        HistoryOperations::of(*m_model).interactiveRebaseCommits(m_base);
     const std::optional<QList<Commit>> commits = co_await listing;
     if (!self) co_return;
     m_headHasBase = read.headHasBase;
@@ -217,7 +216,7 @@ void InteractiveRebaseSheet::reorder(int from, int count, int to) {
 }
 
 void InteractiveRebaseSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(m_model->branchState());
+    const QString branch = SheetTexts::branch(BranchState::of(*m_model));
     addTitle(stack, QStringLiteral("Interactive rebase of ") + SheetTexts::commits(m_rows.size()) +
                         QStringLiteral(" on ") + branch);
     m_list = nullptr;
@@ -272,7 +271,7 @@ void InteractiveRebaseSheet::build(QVBoxLayout* stack) {
         addFact(stack, QStringLiteral("checkmark"),
                 drops ? QStringLiteral("Dropping a commit takes its changes out of the files.")
                       : QStringLiteral("The files end up exactly as they are now."));
-        const Repository::Tracking& tracking = m_model->branchState().tracking();
+        const Repository::Tracking& tracking = BranchState::of(*m_model).tracking();
         if (tracking.upstream && tracking.ahead < m_rows.size())
             addFact(stack, QStringLiteral("exclamationmark.triangle"),
                     QStringLiteral("Some of these commits are on ") + *tracking.upstream +
@@ -351,18 +350,18 @@ void InteractiveRebaseSheet::rebase() {
     closeWhenGitEnds(
         *m_model,
         [&] {
-            return m_model->historyOperations().interactiveRebase(m_base.hash, steps(m_rows),
-                                                                  int(m_rows.size()));
+            return HistoryOperations::of(*m_model).interactiveRebase(m_base.hash, steps(m_rows),
+                                                                     int(m_rows.size()));
         },
         dismissAction());
 }
 
 void InteractiveRebaseSheet::askAgent() {
     const QString text =
-        plan(SheetTexts::branch(m_model->branchState()), m_base.shortHash(),
-             abbreviatingHome(m_model->worktreeState().selectedPath(), QDir::homePath()), m_rows) +
+        plan(SheetTexts::branch(BranchState::of(*m_model)), m_base.shortHash(),
+             abbreviatingHome(WorktreeState::of(*m_model).selectedPath(), QDir::homePath()), m_rows) +
         QLatin1Char('\n');
-    m_model->reviewOperations().sendRequest(AgentRequest::sanitized(text));
+    ReviewOperations::of(*m_model).sendRequest(AgentRequest::sanitized(text));
     dismiss();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
 #include "app/views/sheets/operation_sheet.h"
 #include "app/views/sheets/rebase_row.h"
 
@@ -63,7 +64,7 @@ class InteractiveRebaseSheet : public OperationSheet {
     void askAgent();
     void showRows();
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     Commit m_base;
     QList<Row> m_rows;
     bool m_loaded = false;

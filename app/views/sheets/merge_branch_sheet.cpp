@@ -2,7 +2,6 @@
 
 #include "app/model/branch_operations.h"
 #include "app/model/branch_state.h"
-#include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
 #include "app/model/worktree_state.h"
 #include "app/views/sheets/close_when_git_ends.h"
@@ -19,8 +18,8 @@ namespace corvask {
 MergeBranchSheet::MergeBranchSheet(RepositoryState* model, QString name, SheetDismiss dismiss,
                                    QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_name(std::move(name)) {
-    connect(&model->branchState(), &BranchState::branchChanged, this, &MergeBranchSheet::render);
-    connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this, &MergeBranchSheet::render);
+    connect(&BranchState::of(*model), &BranchState::branchChanged, this, &MergeBranchSheet::render);
+    connect(&WorktreeState::of(*model), &WorktreeState::selectedPathChanged, this, &MergeBranchSheet::render);
     followAgents(model);
     render();
     load();
@@ -34,13 +33,13 @@ void MergeBranchSheet::setStyle(MergeStyle style) {
 
 QCoro::Task<> MergeBranchSheet::load() {
     QPointer<MergeBranchSheet> self(this);
-    const QString worktree = m_model->worktreeState().selectedPath();
-    QCoro::Task<std::optional<MergePreview>> reading = m_model->branchOperations().branchCommits(m_name);
+    const QString worktree = WorktreeState::of(*m_model).selectedPath();
+    QCoro::Task<std::optional<MergePreview>> reading = BranchOperations::of(*m_model).branchCommits(m_name);
     std::optional<MergePreview> read = co_await reading;
     if (!self) co_return;
     m_preview = std::move(read);
     render();
-    QCoro::Task<QStringList> listing = m_model->worktreeOperations().uncommittedPaths(worktree);
+    QCoro::Task<QStringList> listing = WorktreeOperations::of(*m_model).uncommittedPaths(worktree);
     const QStringList paths = co_await listing;
     if (!self) co_return;
     m_uncommitted = paths;
@@ -94,7 +93,7 @@ FactLine MergeBranchSheet::conflictFact(const std::optional<QStringList>& confli
 }
 
 void MergeBranchSheet::build(QVBoxLayout* stack) {
-    const QString into = SheetTexts::branch(m_model->branchState());
+    const QString into = SheetTexts::branch(BranchState::of(*m_model));
     addTitle(stack, QStringLiteral("Merge %1 into %2?").arg(m_name, into));
     const bool ready = m_preview && !m_preview->incoming.isEmpty();
     if (!m_preview && !m_loaded) {
@@ -139,11 +138,11 @@ void MergeBranchSheet::merge() {
     m_working = true;
     render();
     closeWhenGitEnds(
-        *m_model, [&] { return m_model->branchOperations().merge(m_name, m_style); }, dismissAction());
+        *m_model, [&] { return BranchOperations::of(*m_model).merge(m_name, m_style); }, dismissAction());
 }
 
 void MergeBranchSheet::askAgent() {
-    m_model->branchOperations().askAgentToMerge(m_name, m_preview ? m_preview->conflicts : std::nullopt);
+    BranchOperations::of(*m_model).askAgentToMerge(m_name, m_preview ? m_preview->conflicts : std::nullopt);
     dismiss();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
 #include "app/views/sheets/operation_sheet.h"
 #include "kit/history/merge_preview.h"
 #include "kit/history/merge_style.h"
@@ -36,7 +37,7 @@ class MergeBranchSheet : public OperationSheet {
     void merge();
     void askAgent();
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     QString m_name;
     std::optional<MergePreview> m_preview;
     QStringList m_uncommitted;

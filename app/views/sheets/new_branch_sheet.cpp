@@ -1,6 +1,5 @@
 #include "app/views/sheets/new_branch_sheet.h"
 #include "app/model/branch_operations.h"
-#include "app/model/repository_state.h"
 
 #include "app/model/preferences.h"
 #include "app/ui/elided_label.h"
@@ -54,8 +53,8 @@ void NewBranchSheet::update() {
 void NewBranchSheet::create() {
     if (working() || trimmedSpaces(m_name->text()).isEmpty()) return;
     closeOnSuccess(m_model, [&] {
-        return m_model.branchOperations().createBranch(trimmedSpaces(m_name->text()).toString(), m_start,
-                                                       m_picker->place());
+        return BranchOperations::of(m_model).createBranch(trimmedSpaces(m_name->text()).toString(), m_start,
+                                                          m_picker->place());
     });
 }
 

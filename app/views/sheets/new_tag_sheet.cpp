@@ -2,7 +2,6 @@
 
 #include "app/model/branch_operations.h"
 #include "app/model/history_model.h"
-#include "app/model/repository_state.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/font.h"
@@ -68,8 +67,8 @@ NewTagSheet::NewTagSheet(RepositoryState& model, const HistoryModel& history, QS
     connect(m_create, &QPushButton::clicked, this, [this] {
         if (!m_create->isEnabled()) return;
         closeAfter(m_model, [&] {
-            return m_model.branchOperations().createTag(trimmedName(), m_start, m_message->toPlainText(),
-                                                        m_push->isChecked());
+            return BranchOperations::of(m_model).createTag(trimmedName(), m_start, m_message->toPlainText(),
+                                                           m_push->isChecked());
         });
     });
     fitMessage();
@@ -105,7 +104,7 @@ void NewTagSheet::checkName() {
     const QString name = trimmedName();
     if (name == m_checking) return;
     m_checking = name;
-    preview([repository = Repository(m_model.worktreeState().selectedPath()),
+    preview([repository = Repository(WorktreeState::of(m_model).selectedPath()),
              name] { return repository.isValidTagName(name); },
             [this, name](bool valid) {
                 if (name != m_checking) return;

@@ -2,7 +2,7 @@
 
 #include "app/model/branch_state.h"
 #include "app/model/preferences.h"
-#include "app/model/repository_state.h"
+#include "app/model/repository_pointer.h"
 #include "app/model/worktree_operations.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/elided_label.h"
@@ -63,7 +63,7 @@ NewWorktreeSheet::NewWorktreeSheet(RepositoryState* model, std::optional<Commit>
 
     // The start point: the commit's full hash, else the default base, the current branch, the first
     // branch, or none at all.
-    const QStringList branches = model->branchState().branches();
+    const QStringList branches = BranchState::of(*model).branches();
     if (m_startingAt) {
         m_baseValue = m_startingAt->hash;
         auto* from = new QWidget;
@@ -73,10 +73,10 @@ NewWorktreeSheet::NewWorktreeSheet(RepositoryState* model, std::optional<Commit>
                                        Color::inkSecondary, Font::style(TextStyle::body), Qt::ElideRight));
         m_form->addRow(QStringLiteral("From"), from);
     } else {
-        if (model->branchState().defaultBase())
-            m_baseValue = *model->branchState().defaultBase();
-        else if (model->branchState().branch())
-            m_baseValue = *model->branchState().branch();
+        if (BranchState::of(*model).defaultBase())
+            m_baseValue = *BranchState::of(*model).defaultBase();
+        else if (BranchState::of(*model).branch())
+            m_baseValue = *BranchState::of(*model).branch();
         else if (!branches.isEmpty())
             m_baseValue = branches.first();
         m_base = new QComboBox;
@@ -88,7 +88,7 @@ NewWorktreeSheet::NewWorktreeSheet(RepositoryState* model, std::optional<Commit>
         m_form->addRow(QStringLiteral("From"), m_base);
     }
 
-    m_path = new QLineEdit(suggestedPath(model->worktreeState().rootPath(), QString(), QDir::homePath()));
+    m_path = new QLineEdit(suggestedPath(WorktreeState::of(*model).rootPath(), QString(), QDir::homePath()));
     QFont mono = Font::codeSmall();
     mono.setPixelSize(Font::style(TextStyle::callout).pixelSize());
     m_path->setFont(mono);
@@ -99,7 +99,7 @@ NewWorktreeSheet::NewWorktreeSheet(RepositoryState* model, std::optional<Commit>
     });
     connect(m_branch, &QLineEdit::textChanged, this, [this](const QString& branch) {
         if (!m_pathEdited)
-            m_path->setText(suggestedPath(m_model->worktreeState().rootPath(), branch, QDir::homePath()));
+            m_path->setText(suggestedPath(WorktreeState::of(*m_model).rootPath(), branch, QDir::homePath()));
         update();
     });
 
@@ -159,7 +159,7 @@ void NewWorktreeSheet::create() {
     m_working = true;
     update();
     creating(m_branch->text(),
-             resolvedPath(m_path->text(), m_model->worktreeState().rootPath(), QDir::homePath()),
+             resolvedPath(m_path->text(), WorktreeState::of(*m_model).rootPath(), QDir::homePath()),
              m_baseValue.isEmpty() ? std::nullopt : std::optional(m_baseValue),
              m_start->currentData().toString(), m_task->toPlainText());
 }
@@ -167,16 +167,16 @@ void NewWorktreeSheet::create() {
 QCoro::Task<> NewWorktreeSheet::creating(QString branch, QString path, std::optional<QString> base,
                                          QString start, QString task) {
     QPointer<NewWorktreeSheet> self(this);
-    QPointer<RepositoryState> owner(m_model);
+    RepositoryPointer owner(m_model);
     SheetDismiss close = m_dismiss;
-    QCoro::Task<bool> adding = m_model->worktreeOperations().createWorktree(branch, path, base);
+    QCoro::Task<bool> adding = WorktreeOperations::of(*m_model).createWorktree(branch, path, base);
     const bool made = co_await adding;
     if (made && owner) {
         const std::optional<SessionKind> kind = SessionKinds::fromRawValue(start);
         if (kind == SessionKind::shell)
-            owner->worktreeOperations().startAgent(*kind, QString());
+            WorktreeOperations::of(*owner).startAgent(*kind, QString());
         else if (kind)
-            owner->worktreeOperations().startAgent(*kind, task);
+            WorktreeOperations::of(*owner).startAgent(*kind, task);
         if (close) close();
     }
     if (!self) co_return;

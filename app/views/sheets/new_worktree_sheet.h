@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
 #include "app/views/sheets/operation_sheet.h"
 #include "kit/history/commit.h"
 
@@ -51,7 +52,7 @@ class NewWorktreeSheet : public QWidget {
     QCoro::Task<> creating(QString branch, QString path, std::optional<QString> base, QString start,
                            QString task);
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     std::optional<Commit> m_startingAt;
     SheetDismiss m_dismiss;
     QString m_baseValue;

@@ -1,6 +1,5 @@
 #include "app/views/sheets/place_picker.h"
 
-#include "app/model/repository_state.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
@@ -43,8 +42,8 @@ PlacePicker::PlacePicker(RepositoryState& model, Place place, bool offersNowhere
         m_nowhere = new WrappingRadioButton(tr("Only create it"), this);
         add(m_nowhere, Place::nowhere);
     }
-    connect(&model.worktreeState(), &WorktreeState::worktreesChanged, this, &PlacePicker::showNames);
-    connect(&model.worktreeState(), &WorktreeState::selectedPathChanged, this, &PlacePicker::showNames);
+    connect(&WorktreeState::of(model), &WorktreeState::worktreesChanged, this, &PlacePicker::showNames);
+    connect(&WorktreeState::of(model), &WorktreeState::selectedPathChanged, this, &PlacePicker::showNames);
     connect(m_agent, &AgentAtWork::changed, this, &PlacePicker::showCaption);
     showNames();
     setPlace(place);
@@ -75,8 +74,9 @@ QRadioButton* PlacePicker::button(Place place) const {
 }
 
 QString PlacePicker::worktreeName(const RepositoryState& model) {
-    for (const Worktree& worktree : model.worktreeState().worktrees())
-        if (worktree.path == model.worktreeState().selectedPath()) return QFileInfo(worktree.path).fileName();
+    for (const Worktree& worktree : WorktreeState::of(model).worktrees())
+        if (worktree.path == WorktreeState::of(model).selectedPath())
+            return QFileInfo(worktree.path).fileName();
     return tr("this worktree");
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/model/branch_operations.h"
 #include "app/model/branch_state.h"
-#include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/font.h"
@@ -22,8 +21,8 @@ namespace corvask {
 RebaseSheet::RebaseSheet(RepositoryState* model, QString target, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), model(model), target(std::move(target)) {
     for (auto changed : {&BranchState::branchChanged, &BranchState::trackingChanged})
-        connect(&model->branchState(), changed, this, &RebaseSheet::render);
-    connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this, &RebaseSheet::render);
+        connect(&BranchState::of(*model), changed, this, &RebaseSheet::render);
+    connect(&WorktreeState::of(*model), &WorktreeState::selectedPathChanged, this, &RebaseSheet::render);
     followAgents(model);
     render();
     load();
@@ -31,13 +30,13 @@ RebaseSheet::RebaseSheet(RepositoryState* model, QString target, SheetDismiss di
 
 QCoro::Task<> RebaseSheet::load() {
     QPointer<RebaseSheet> self(this);
-    const QString worktree = model->worktreeState().selectedPath();
-    QCoro::Task<std::optional<RebasePreview>> reading = model->branchOperations().rebasePreview(target);
+    const QString worktree = WorktreeState::of(*model).selectedPath();
+    QCoro::Task<std::optional<RebasePreview>> reading = BranchOperations::of(*model).rebasePreview(target);
     std::optional<RebasePreview> read = co_await reading;
     if (!self) co_return;
     preview = std::move(read);
     render();
-    QCoro::Task<QStringList> listing = model->worktreeOperations().autostashPaths(worktree);
+    QCoro::Task<QStringList> listing = WorktreeOperations::of(*model).autostashPaths(worktree);
     const QStringList paths = co_await listing;
     if (!self) co_return;
     uncommitted = int(paths.size());
@@ -46,7 +45,7 @@ QCoro::Task<> RebaseSheet::load() {
 }
 
 void RebaseSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(model->branchState());
+    const QString branch = SheetTexts::branch(BranchState::of(*model));
     addTitle(stack, QStringLiteral("Rebase %1 onto %2?").arg(branch, target));
     // Only behind its target, the branch still rebases: nothing is replayed, and it moves up to it.
     const bool ready = preview && !preview->incoming.isEmpty();
@@ -72,10 +71,10 @@ void RebaseSheet::build(QVBoxLayout* stack) {
                                         Color::inkTertiary, Font::style(TextStyle::sectionTitle)));
         addFacts(stack, RebaseFacts::leftOut(*preview, target));
         addFacts(stack, RebaseFacts::lines(preview->conflicts, uncommitted, SheetTexts::agentAtWork(*model)));
-        if (model->branchState().tracking().upstream && replayed > 0)
+        if (BranchState::of(*model).tracking().upstream && replayed > 0)
             addFact(stack, QStringLiteral("exclamationmark.triangle"),
                     QStringLiteral("%1 is on %2. After the rebase, pushing it needs a force push.")
-                        .arg(branch, *model->branchState().tracking().upstream),
+                        .arg(branch, *BranchState::of(*model).tracking().upstream),
                     true);
     }
     SheetButtons* row = addButtons(stack);
@@ -93,11 +92,11 @@ void RebaseSheet::rebase() {
     working = true;
     render();
     closeWhenGitEnds(
-        *model, [&] { return model->branchOperations().rebase(target); }, dismissAction());
+        *model, [&] { return BranchOperations::of(*model).rebase(target); }, dismissAction());
 }
 
 void RebaseSheet::askAgent() {
-    model->branchOperations().askAgentToRebase(target, preview ? preview->conflicts : std::nullopt);
+    BranchOperations::of(*model).askAgentToRebase(target, preview ? preview->conflicts : std::nullopt);
     dismiss();
 }
 

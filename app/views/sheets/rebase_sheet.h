@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
 #include "app/views/sheets/operation_sheet.h"
 #include "kit/history/rebase_preview.h"
 
@@ -26,7 +27,7 @@ class RebaseSheet : public OperationSheet {
     void rebase();
     void askAgent();
 
-    QPointer<RepositoryState> model;
+    RepositoryPointer model;
     QString target;
     std::optional<RebasePreview> preview;
     int uncommitted = 0;

@@ -1,7 +1,6 @@
 #include "app/views/sheets/remotes_sheet.h"
 
 #include "app/model/branch_operations.h"
-#include "app/model/repository_state.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/font.h"
 #include "app/ui/hairline.h"
@@ -77,14 +76,14 @@ RemotesSheet::RemotesSheet(RepositoryState& model, SheetDismiss dismiss, QWidget
 }
 
 QCoro::Task<> RemotesSheet::reload(QPointer<RemotesSheet> sheet, RepositoryState* model) {
-    QList<Remote> remotes = co_await model->branchOperations().loadRemotes();
+    QList<Remote> remotes = co_await BranchOperations::of(*model).loadRemotes();
     if (sheet) sheet->setRemotes(std::move(remotes));
 }
 
 QCoro::Task<> RemotesSheet::addThenReload(QPointer<RemotesSheet> sheet, RepositoryState* model, QString name,
                                           QString url) {
     sheet->setBusy(true);
-    const bool added = co_await model->branchOperations().addRemote(std::move(name), std::move(url));
+    const bool added = co_await BranchOperations::of(*model).addRemote(std::move(name), std::move(url));
     if (added && sheet) {
         sheet->m_newName->clear();
         sheet->m_newURL->clear();
@@ -97,7 +96,7 @@ QCoro::Task<> RemotesSheet::saveThenReload(QPointer<RemotesSheet> sheet, Reposit
                                            Remote remote, QString name, QString url) {
     sheet->setBusy(true);
     const bool saved =
-        co_await model->branchOperations().editRemote(std::move(remote), std::move(name), std::move(url));
+        co_await BranchOperations::of(*model).editRemote(std::move(remote), std::move(name), std::move(url));
     if (saved && sheet) sheet->setEditing(std::nullopt);
     co_await reload(sheet, model);
     if (sheet) sheet->setBusy(false);
@@ -106,7 +105,7 @@ QCoro::Task<> RemotesSheet::saveThenReload(QPointer<RemotesSheet> sheet, Reposit
 QCoro::Task<> RemotesSheet::removeThenReload(QPointer<RemotesSheet> sheet, RepositoryState* model,
                                              QString name) {
     sheet->setBusy(true);
-    co_await model->branchOperations().removeRemote(std::move(name));
+    co_await BranchOperations::of(*model).removeRemote(std::move(name));
     if (sheet) sheet->setRemoving(std::nullopt);
     co_await reload(sheet, model);
     if (sheet) sheet->setBusy(false);
@@ -115,7 +114,7 @@ QCoro::Task<> RemotesSheet::removeThenReload(QPointer<RemotesSheet> sheet, Repos
 QCoro::Task<> RemotesSheet::fetchThenIdle(QPointer<RemotesSheet> sheet, RepositoryState* model,
                                           QString name) {
     sheet->setBusy(true);
-    QCoro::Task<> fetching = model->branchOperations().fetchRemote(std::move(name));
+    QCoro::Task<> fetching = BranchOperations::of(*model).fetchRemote(std::move(name));
     co_await fetching;
     if (sheet) sheet->setBusy(false);
 }

@@ -1,6 +1,5 @@
 #include "app/views/sheets/remove_worktree_sheet.h"
 #include "app/model/branch_state.h"
-#include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
 
 #include "app/ui/elided_label.h"
@@ -32,7 +31,7 @@ QDialog* RemoveWorktreeSheet::dialog(RepositoryState* model, Worktree worktree, 
 RemoveWorktreeSheet::RemoveWorktreeSheet(RepositoryState* model, Worktree worktree, SheetDismiss dismiss,
                                          QWidget* parent)
     : OperationSheet(std::move(dismiss), parent, 14), m_model(model), m_worktree(std::move(worktree)) {
-    connect(&model->branchState(), &BranchState::defaultBaseChanged, this, &RemoveWorktreeSheet::render);
+    connect(&BranchState::of(*model), &BranchState::defaultBaseChanged, this, &RemoveWorktreeSheet::render);
     render();
     load();
 }
@@ -40,7 +39,7 @@ RemoveWorktreeSheet::RemoveWorktreeSheet(RepositoryState* model, Worktree worktr
 QCoro::Task<> RemoveWorktreeSheet::load() {
     QPointer<RemoveWorktreeSheet> self(this);
     QCoro::Task<WorktreeOperations::RemovalCheck> checking =
-        m_model->worktreeOperations().checkRemoval(m_worktree);
+        WorktreeOperations::of(*m_model).checkRemoval(m_worktree);
     const WorktreeOperations::RemovalCheck check = co_await checking;
     if (!self) co_return;
     m_check = check;
@@ -80,7 +79,7 @@ void RemoveWorktreeSheet::build(QVBoxLayout* stack) {
                 auto* warning = new TokenLabel(
                     QStringLiteral("The branch has commits that are not merged into %1. Deleting it would "
                                    "refuse to drop them.")
-                        .arg(m_model->branchState().defaultBase().value_or(QStringLiteral("the base"))),
+                        .arg(BranchState::of(*m_model).defaultBase().value_or(QStringLiteral("the base"))),
                     Color::warning, Font::style(TextStyle::caption));
                 warning->setWordWrap(true);
                 stack->addWidget(warning);
@@ -104,7 +103,7 @@ void RemoveWorktreeSheet::remove() {
     m_working = true;
     render();
     closeWhenGitEnds(
-        *m_model, [&] { return m_model->worktreeOperations().removeWorktree(m_worktree, m_deleteBranch); },
+        *m_model, [&] { return WorktreeOperations::of(*m_model).removeWorktree(m_worktree, m_deleteBranch); },
         dismissAction());
 }
 

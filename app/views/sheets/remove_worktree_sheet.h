@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
 #include "app/model/worktree_operations.h"
 #include "app/views/sheets/operation_sheet.h"
 #include "kit/git/worktree.h"
@@ -37,7 +38,7 @@ class RemoveWorktreeSheet : public OperationSheet {
     QCoro::Task<> load();
     void remove();
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     Worktree m_worktree;
     std::optional<WorktreeOperations::RemovalCheck> m_check;
     bool m_deleteBranch = false;

@@ -2,7 +2,6 @@
 
 #include "app/model/branch_operations.h"
 #include "app/model/history_model.h"
-#include "app/model/repository_state.h"
 #include "app/ui/token_label.h"
 #include "app/views/sheets/sheet_form.h"
 #include "kit/history/spaces.h"
@@ -34,8 +33,8 @@ RenameBranchSheet::RenameBranchSheet(RepositoryState& model, const HistoryModel&
     connect(m_rename, &QPushButton::clicked, this, [this] {
         if (!m_rename->isEnabled()) return;
         closeOnSuccess(m_model, [&] {
-            return m_model.branchOperations().renameBranch(m_name,
-                                                           trimmedSpaces(m_newName->text()).toString());
+            return BranchOperations::of(m_model).renameBranch(m_name,
+                                                              trimmedSpaces(m_newName->text()).toString());
         });
     });
     update();

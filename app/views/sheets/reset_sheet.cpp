@@ -2,7 +2,6 @@
 
 #include "app/model/branch_state.h"
 #include "app/model/history_operations.h"
-#include "app/model/repository_state.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/token_label.h"
@@ -20,8 +19,8 @@ namespace corvask {
 ResetSheet::ResetSheet(RepositoryState* model, Commit commit, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model), m_commit(std::move(commit)) {
     for (auto changed : {&BranchState::branchChanged, &BranchState::trackingChanged})
-        connect(&model->branchState(), changed, this, &ResetSheet::render);
-    connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this, &ResetSheet::render);
+        connect(&BranchState::of(*model), changed, this, &ResetSheet::render);
+    connect(&WorktreeState::of(*model), &WorktreeState::selectedPathChanged, this, &ResetSheet::render);
     followAgents(model);
     render();
     load();
@@ -35,7 +34,7 @@ void ResetSheet::setMode(ResetMode mode) {
 
 QCoro::Task<> ResetSheet::load() {
     QPointer<ResetSheet> self(this);
-    QCoro::Task<std::optional<ResetPreview>> reading = m_model->historyOperations().resetPreview(m_commit);
+    QCoro::Task<std::optional<ResetPreview>> reading = HistoryOperations::of(*m_model).resetPreview(m_commit);
     std::optional<ResetPreview> preview = co_await reading;
     if (!self) co_return;
     m_preview = std::move(preview);
@@ -72,7 +71,7 @@ QList<FactLine> ResetSheet::facts(const ResetPreview& preview, ResetMode mode,
 }
 
 void ResetSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(m_model->branchState());
+    const QString branch = SheetTexts::branch(BranchState::of(*m_model));
     addTitle(stack, QStringLiteral("Reset %1 to %2?").arg(branch, m_commit.shortHash()));
     TokenLabel* subject = addText(stack, m_commit.subject);
     subject->setMaximumHeight(subject->fontMetrics().lineSpacing() * 2);
@@ -104,7 +103,7 @@ void ResetSheet::build(QVBoxLayout* stack) {
              {ResetMode::hard,
               QStringLiteral("Hard: throw their changes away, and every uncommitted change")}},
             m_mode, [this](ResetMode mode) { setMode(mode); });
-        addFacts(stack, facts(preview, m_mode, m_model->branchState().tracking().upstream,
+        addFacts(stack, facts(preview, m_mode, BranchState::of(*m_model).tracking().upstream,
                               SheetTexts::agentAtWork(*m_model)));
     }
     SheetButtons* row = addButtons(stack);
@@ -121,7 +120,7 @@ void ResetSheet::reset() {
     m_working = true;
     render();
     closeWhenGitEnds(
-        *m_model, [&] { return m_model->historyOperations().reset(m_commit, m_mode, m_preview); },
+        *m_model, [&] { return HistoryOperations::of(*m_model).reset(m_commit, m_mode, m_preview); },
         dismissAction());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
 #include "app/views/sheets/operation_sheet.h"
 #include "kit/history/commit.h"
 #include "kit/history/reset_mode.h"
@@ -35,7 +36,7 @@ class ResetSheet : public OperationSheet {
     QCoro::Task<> load();
     void reset();
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     Commit m_commit;
     std::optional<ResetPreview> m_preview;
     bool m_loaded = false;

@@ -1,7 +1,6 @@
 #include "app/views/sheets/sheet_texts.h"
 
 #include "app/model/branch_state.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/worktree_state.h"
@@ -43,7 +42,7 @@ QString upstream(const BranchState& branches) {
 }
 
 bool agentAtWork(RepositoryState& model) {
-    return model.reviewState().worktreeAgentState(model.worktreeState().selectedPath()).has_value();
+    return ReviewState::of(model).worktreeAgentState(WorktreeState::of(model).selectedPath()).has_value();
 }
 
 QString agentWarning() {

@@ -1,7 +1,6 @@
 #include "app/views/sheets/stash_branch_sheet.h"
 
 #include "app/model/branch_operations.h"
-#include "app/model/repository_state.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/views/sheets/fact.h"
@@ -17,8 +16,9 @@ namespace corvask {
 namespace {
 
 QString worktreeName(const RepositoryState& model) {
-    for (const Worktree& worktree : model.worktreeState().worktrees())
-        if (worktree.path == model.worktreeState().selectedPath()) return QFileInfo(worktree.path).fileName();
+    for (const Worktree& worktree : WorktreeState::of(model).worktrees())
+        if (worktree.path == WorktreeState::of(model).selectedPath())
+            return QFileInfo(worktree.path).fileName();
     return QObject::tr("This worktree");
 }
 
@@ -54,7 +54,8 @@ StashBranchSheet::StashBranchSheet(RepositoryState& model, Stash stash, SheetDis
     connect(m_create, &QPushButton::clicked, this, [this] {
         if (!m_create->isEnabled()) return;
         closeAfter(m_model, [&] {
-            return m_model.branchOperations().branchFromStash(SheetTexts::trimmed(m_name->text()), m_stash);
+            return BranchOperations::of(m_model).branchFromStash(SheetTexts::trimmed(m_name->text()),
+                                                                 m_stash);
         });
     });
     update();
@@ -79,7 +80,7 @@ DropStashSheet::DropStashSheet(RepositoryState& model, Stash stash, SheetDismiss
     connect(this, &ConfirmationSheet::workingChanged, this, [this] { m_drop->setEnabled(!working()); });
     connect(m_drop, &QPushButton::clicked, this, [this] {
         if (working()) return;
-        closeAfter(m_model, [&] { return m_model.branchOperations().dropStash(m_stash); });
+        closeAfter(m_model, [&] { return BranchOperations::of(m_model).dropStash(m_stash); });
     });
 }
 

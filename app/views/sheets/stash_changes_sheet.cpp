@@ -2,8 +2,7 @@
 
 #include "app/model/branch_operations.h"
 #include "app/model/branch_state.h"
-#include "app/model/repository_state.h"
-#include "app/model/worktree_state.h"
+#include "app/model/changes_state.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/token_label.h"
@@ -79,7 +78,7 @@ QDialog* StashChangesSheet::dialog(RepositoryState* model, QWidget* window) {
 
 StashChangesSheet::StashChangesSheet(RepositoryState& model, SheetDismiss dismiss, QWidget* parent)
     : ConfirmationSheet(
-          tr("Stash the changes in %1?").arg(model.branchState().branch().value_or(tr("this worktree"))),
+          tr("Stash the changes in %1?").arg(BranchState::of(model).branch().value_or(tr("this worktree"))),
           std::move(dismiss), parent),
       m_model(model), m_summary(explanation({})), m_name(new QLineEdit), m_select(new QPushButton),
       m_files(new QListWidget), m_stash(buttons()->addAction(tr("Stash"))) {
@@ -124,26 +123,26 @@ StashChangesSheet::StashChangesSheet(RepositoryState& model, SheetDismiss dismis
         if (!m_kept.isEmpty()) {
             m_kept.clear();
         } else {
-            for (const FileChanges& file : m_model.worktreeState().changes())
+            for (const FileChanges& file : ChangesState::of(m_model).changes())
                 m_kept.insert(file.path());
         }
         fill();
     });
-    connect(&m_model.worktreeState(), &WorktreeState::changesChanged, this, &StashChangesSheet::fill);
+    connect(&ChangesState::of(m_model), &ChangesState::changesChanged, this, &StashChangesSheet::fill);
     connect(this, &ConfirmationSheet::workingChanged, this, &StashChangesSheet::update);
     connect(m_stash, &QPushButton::clicked, this, [this] {
         if (!m_stash->isEnabled()) return;
         const QList<FileChanges> files = chosen();
         for (const FileChanges& file : files)
             m_stashing.insert(file.path());
-        closeAfter(m_model, [&] { return m_model.branchOperations().stash(m_name->text(), files); });
+        closeAfter(m_model, [&] { return BranchOperations::of(m_model).stash(m_name->text(), files); });
     });
     fill();
 }
 
 QList<FileChanges> StashChangesSheet::chosen() const {
     QList<FileChanges> files;
-    for (const FileChanges& file : m_model.worktreeState().changes())
+    for (const FileChanges& file : ChangesState::of(m_model).changes())
         if (!m_kept.contains(file.path())) files.append(file);
     return files;
 }
@@ -182,7 +181,7 @@ QString StashChangesSheet::summary(const QList<FileChanges>& chosen, bool keepsN
 }
 
 void StashChangesSheet::fill() {
-    const QList<FileChanges>& changes = m_model.worktreeState().changes();
+    const QList<FileChanges>& changes = ChangesState::of(m_model).changes();
     // The stash is done once its files have left the changes; the refresh after it may run on for
     // a while, and the sheet would only show an empty list meanwhile.
     if (working() && !m_stashing.isEmpty() &&

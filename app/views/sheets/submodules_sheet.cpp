@@ -2,7 +2,6 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/history_operations.h"
-#include "app/model/repository_state.h"
 #include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/hairline.h"
@@ -129,7 +128,7 @@ QStringList SubmodulesSheet::stateTexts() const {
 }
 
 QCoro::Task<QList<Submodule>> SubmodulesSheet::list(RepositoryState* model) {
-    auto reading = onGitPool(orEmpty([repository = Repository(model->worktreeState().selectedPath())] {
+    auto reading = onGitPool(orEmpty([repository = Repository(WorktreeState::of(*model).selectedPath())] {
         return repository.submodules();
     }));
     co_return co_await reading;
@@ -141,7 +140,7 @@ QCoro::Task<> SubmodulesSheet::loadList(QPointer<SubmodulesSheet> sheet, Reposit
 }
 
 QCoro::Task<> SubmodulesSheet::updateAll(QPointer<SubmodulesSheet> sheet, RepositoryState* model) {
-    co_await model->historyOperations().updateSubmodules();
+    co_await HistoryOperations::of(*model).updateSubmodules();
     QList<Submodule> submodules = co_await list(model);
     if (!sheet) co_return;
     sheet->showList(std::move(submodules));

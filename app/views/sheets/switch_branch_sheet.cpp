@@ -2,7 +2,6 @@
 
 #include "app/model/branch_operations.h"
 #include "app/model/branch_state.h"
-#include "app/model/repository_state.h"
 #include "app/model/worktree_operations.h"
 #include "app/model/worktree_state.h"
 #include "app/views/sheets/agent_at_work.h"
@@ -38,9 +37,9 @@ SwitchBranchSheet::SwitchBranchSheet(RepositoryState& model, QString name, Sheet
     connect(m_switch, &QPushButton::clicked, this, [this] { start(false); });
     connect(this, &ConfirmationSheet::workingChanged, this, &SwitchBranchSheet::update);
     connect(m_agent, &AgentAtWork::changed, this, &SwitchBranchSheet::update);
-    connect(&model.branchState(), &BranchState::branchChanged, this, &SwitchBranchSheet::update);
+    connect(&BranchState::of(model), &BranchState::branchChanged, this, &SwitchBranchSheet::update);
     update();
-    preview(model.worktreeOperations().uncommittedPaths(model.worktreeState().selectedPath()),
+    preview(WorktreeOperations::of(model).uncommittedPaths(WorktreeState::of(model).selectedPath()),
             [this](QStringList paths) {
                 m_uncommitted = std::move(paths);
                 update();
@@ -63,7 +62,7 @@ void SwitchBranchSheet::update() {
     if (hasChanges) m_uncommittedFact->set(QStringLiteral("doc"), uncommittedText(*m_uncommitted, m_name));
     m_uncommittedFact->setVisible(hasChanges);
     m_agentFact->setVisible(m_agent->value());
-    const std::optional<QString>& current = m_model.branchState().branch();
+    const std::optional<QString>& current = BranchState::of(m_model).branch();
     if (current)
         m_branchFact->set(QStringLiteral("arrow.triangle.branch"), tr("%1 keeps its commits.").arg(*current));
     m_branchFact->setVisible(current.has_value());
@@ -73,7 +72,7 @@ void SwitchBranchSheet::update() {
 }
 
 void SwitchBranchSheet::start(bool stash) {
-    closeAfter(m_model, [&] { return m_model.branchOperations().switchBranch(m_name, stash); });
+    closeAfter(m_model, [&] { return BranchOperations::of(m_model).switchBranch(m_name, stash); });
 }
 
 } // namespace corvask

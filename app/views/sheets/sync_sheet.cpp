@@ -2,7 +2,6 @@
 
 #include "app/model/branch_operations.h"
 #include "app/model/branch_state.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/worktree_operations.h"
 #include "app/model/worktree_state.h"
@@ -28,8 +27,8 @@ QDialog* SyncSheet::dialog(RepositoryState* model, QWidget* window) {
 SyncSheet::SyncSheet(RepositoryState* model, SheetDismiss dismiss, QWidget* parent)
     : OperationSheet(std::move(dismiss), parent), m_model(model) {
     for (auto changed : {&BranchState::branchChanged, &BranchState::trackingChanged})
-        connect(&model->branchState(), changed, this, &SyncSheet::render);
-    connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this, &SyncSheet::render);
+        connect(&BranchState::of(*model), changed, this, &SyncSheet::render);
+    connect(&WorktreeState::of(*model), &WorktreeState::selectedPathChanged, this, &SyncSheet::render);
     followAgents(model);
     render();
     load();
@@ -43,16 +42,16 @@ void SyncSheet::setRebasing(bool rebasing) {
 
 QCoro::Task<> SyncSheet::load() {
     QPointer<SyncSheet> self(this);
-    const QString worktree = m_model->worktreeState().selectedPath();
+    const QString worktree = WorktreeState::of(*m_model).selectedPath();
     QCoro::Task<std::optional<RebasePreview>> reading =
-        m_model->branchOperations().rebasePreview(SheetTexts::upstream(m_model->branchState()));
+        BranchOperations::of(*m_model).rebasePreview(SheetTexts::upstream(BranchState::of(*m_model)));
     std::optional<RebasePreview> read = co_await reading;
     if (!self) co_return;
     m_preview = std::move(read);
     m_failed = !m_preview;
     render();
     if (m_failed) co_return;
-    QCoro::Task<QStringList> listing = m_model->worktreeOperations().autostashPaths(worktree);
+    QCoro::Task<QStringList> listing = WorktreeOperations::of(*m_model).autostashPaths(worktree);
     const QStringList paths = co_await listing;
     if (!self) co_return;
     m_uncommitted = int(paths.size());
@@ -60,8 +59,8 @@ QCoro::Task<> SyncSheet::load() {
 }
 
 void SyncSheet::build(QVBoxLayout* stack) {
-    const QString branch = SheetTexts::branch(m_model->branchState());
-    const QString upstream = SheetTexts::upstream(m_model->branchState());
+    const QString branch = SheetTexts::branch(BranchState::of(*m_model));
+    const QString upstream = SheetTexts::upstream(BranchState::of(*m_model));
     addTitle(stack, QStringLiteral("%1 and %2 have both moved").arg(branch, upstream));
     if (m_failed) {
         addFact(stack, QStringLiteral("exclamationmark.triangle"),
@@ -104,21 +103,21 @@ void SyncSheet::run() {
     if (m_working || !m_preview) return;
     m_working = true;
     render();
-    const QString upstream = SheetTexts::upstream(m_model->branchState());
+    const QString upstream = SheetTexts::upstream(BranchState::of(*m_model));
     closeWhenGitEnds(
         *m_model,
         [&] {
-            return m_rebasing ? m_model->branchOperations().rebase(upstream)
-                              : m_model->branchOperations().merge(upstream, MergeStyle::standard);
+            return m_rebasing ? BranchOperations::of(*m_model).rebase(upstream)
+                              : BranchOperations::of(*m_model).merge(upstream, MergeStyle::standard);
         },
         dismissAction());
 }
 
 void SyncSheet::askAgent() {
-    const QString message =
-        QStringLiteral("%1 and %2 have diverged.")
-            .arg(SheetTexts::branch(m_model->branchState()), SheetTexts::upstream(m_model->branchState()));
-    m_model->reviewOperations().sendRequest(m_model->branchState().pullFailureRequest(message));
+    const QString message = QStringLiteral("%1 and %2 have diverged.")
+                                .arg(SheetTexts::branch(BranchState::of(*m_model)),
+                                     SheetTexts::upstream(BranchState::of(*m_model)));
+    ReviewOperations::of(*m_model).sendRequest(BranchState::of(*m_model).pullFailureRequest(message));
     dismiss();
 }
 

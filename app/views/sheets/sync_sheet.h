@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
 #include "app/views/sheets/operation_sheet.h"
 #include "kit/history/rebase_preview.h"
 
@@ -35,7 +36,7 @@ class SyncSheet : public OperationSheet {
     void run();
     void askAgent();
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     std::optional<RebasePreview> m_preview;
     bool m_failed = false;
     int m_uncommitted = 0;

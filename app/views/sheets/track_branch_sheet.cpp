@@ -1,7 +1,6 @@
 #include "app/views/sheets/track_branch_sheet.h"
 
 #include "app/model/branch_operations.h"
-#include "app/model/repository_state.h"
 #include "app/ui/token_label.h"
 #include "app/views/sheets/place_picker.h"
 
@@ -27,8 +26,9 @@ TrackBranchSheet::TrackBranchSheet(RepositoryState& model, BranchRef ref, SheetD
     connect(this, &ConfirmationSheet::workingChanged, this, [this] { m_checkOut->setEnabled(!working()); });
     connect(m_checkOut, &QPushButton::clicked, this, [this] {
         if (!working())
-            closeOnSuccess(
-                m_model, [&] { return m_model.branchOperations().checkOutBranch(m_ref, m_picker->place()); });
+            closeOnSuccess(m_model, [&] {
+                return BranchOperations::of(m_model).checkOutBranch(m_ref, m_picker->place());
+            });
     });
 }
 

@@ -2,12 +2,12 @@
 
 #include "app/model/branch_operations.h"
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/history_state.h"
-#include "app/model/repository_state.h"
+#include "app/model/repository_pointer.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/key_chords.h"
 #include "app/ui/prominent_button.h"
@@ -128,20 +128,20 @@ CommitBox::CommitBox(RepositoryState* model, QWidget* parent) : QWidget(parent),
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         fitEditor();
         if (m_updating) return;
-        m_model->reviewState().setCommitMessage(m_editor->toPlainText());
+        ReviewState::of(*m_model).setCommitMessage(m_editor->toPlainText());
     });
     connect(m_amendCheck, &QCheckBox::toggled, this, [this](bool on) {
-        if (!m_updating) m_model->reviewState().setAmend(on);
+        if (!m_updating) ReviewState::of(*m_model).setAmend(on);
     });
-    connect(&model->worktreeState(), &WorktreeState::changesChanged, this, &CommitBox::refresh);
-    connect(&model->branchState(), &BranchState::stashCountChanged, this, &CommitBox::refresh);
-    connect(&model->historyState(), &HistoryState::canUndoLastCommitChanged, this, &CommitBox::refresh);
+    connect(&ChangesState::of(*model), &ChangesState::changesChanged, this, &CommitBox::refresh);
+    connect(&BranchState::of(*model), &BranchState::stashCountChanged, this, &CommitBox::refresh);
+    connect(&HistoryState::of(*model), &HistoryState::canUndoLastCommitChanged, this, &CommitBox::refresh);
     for (auto changed : {&ReviewState::commitMessageChanged, &ReviewState::recordChanged})
-        connect(&model->reviewState(), changed, this, &CommitBox::refresh);
-    connect(&model->reviewState(), &ReviewState::amendChanged, this, [this] {
+        connect(&ReviewState::of(*model), changed, this, &CommitBox::refresh);
+    connect(&ReviewState::of(*model), &ReviewState::amendChanged, this, [this] {
         refresh();
         // A changed switch fills an empty message with the last commit's, for editing.
-        m_model->reviewOperations().loadAmendMessage();
+        ReviewOperations::of(*m_model).loadAmendMessage();
     });
     refresh();
 }
@@ -160,70 +160,71 @@ void CommitBox::fitEditor() {
 }
 
 bool CommitBox::isExpanded() const {
-    return m_opened || m_model->reviewState().amend() || !m_model->reviewState().commitMessage().isEmpty();
+    return m_opened || ReviewState::of(*m_model).amend() ||
+           !ReviewState::of(*m_model).commitMessage().isEmpty();
 }
 
 qsizetype CommitBox::stagedCount() const {
-    return std::count_if(m_model->worktreeState().changes().cbegin(),
-                         m_model->worktreeState().changes().cend(),
+    return std::count_if(ChangesState::of(*m_model).changes().cbegin(),
+                         ChangesState::of(*m_model).changes().cend(),
                          [](const FileChanges& file) { return file.staged.has_value(); });
 }
 
 bool CommitBox::canCommit() const {
-    return !m_model->reviewState().commitMessage().trimmed().isEmpty() &&
-           (m_model->worktreeState().hasStagedChanges() || m_model->reviewState().amend());
+    return !ReviewState::of(*m_model).commitMessage().trimmed().isEmpty() &&
+           (ChangesState::of(*m_model).hasStagedChanges() || ReviewState::of(*m_model).amend());
 }
 
 QString CommitBox::stagedSummary() const {
-    if (m_model->worktreeState().hasStagedChanges()) {
+    if (ChangesState::of(*m_model).hasStagedChanges()) {
         const qsizetype count = stagedCount();
         return count == 1 ? QStringLiteral("1 file staged") : QStringLiteral("%1 files staged").arg(count);
     }
-    return m_model->worktreeState().changes().isEmpty() ? QStringLiteral("Nothing to commit")
-                                                        : QStringLiteral("Nothing staged");
+    return ChangesState::of(*m_model).changes().isEmpty() ? QStringLiteral("Nothing to commit")
+                                                          : QStringLiteral("Nothing staged");
 }
 
 QString CommitBox::placeholderText() const {
-    return m_model->reviewState().amend() ? QStringLiteral("Amend message")
-                                          : QStringLiteral("Commit message");
+    return ReviewState::of(*m_model).amend() ? QStringLiteral("Amend message")
+                                             : QStringLiteral("Commit message");
 }
 
 void CommitBox::refresh() {
     m_updating = true;
     const bool expanded = isExpanded();
     m_messageArea->setVisible(expanded);
-    if (m_editor->toPlainText() != m_model->reviewState().commitMessage()) {
+    if (m_editor->toPlainText() != ReviewState::of(*m_model).commitMessage()) {
         // Keep the caret where it was when the text comes back as typed.
-        m_editor->setPlainText(m_model->reviewState().commitMessage());
+        m_editor->setPlainText(ReviewState::of(*m_model).commitMessage());
         m_editor->moveCursor(QTextCursor::End);
     }
     m_placeholder->setText(placeholderText());
-    m_placeholder->setVisible(m_model->reviewState().commitMessage().isEmpty());
+    m_placeholder->setVisible(ReviewState::of(*m_model).commitMessage().isEmpty());
     QPalette placeholderPalette = m_placeholder->palette();
     placeholderPalette.setColor(QPalette::WindowText, Tokens::color(Color::inkTertiary, this));
     m_placeholder->setPalette(placeholderPalette);
 
     m_amendCheck->setVisible(expanded);
-    m_amendCheck->setChecked(m_model->reviewState().amend());
+    m_amendCheck->setChecked(ReviewState::of(*m_model).amend());
     m_summary->setVisible(!expanded);
     m_summary->setText(stagedSummary());
     QPalette summaryPalette = m_summary->palette();
-    summaryPalette.setColor(
-        QPalette::WindowText,
-        Tokens::color(m_model->worktreeState().hasStagedChanges() ? Color::inkSecondary : Color::inkTertiary,
-                      this));
+    summaryPalette.setColor(QPalette::WindowText,
+                            Tokens::color(ChangesState::of(*m_model).hasStagedChanges() ? Color::inkSecondary
+                                                                                        : Color::inkTertiary,
+                                          this));
     m_summary->setPalette(summaryPalette);
 
     m_commitButton->setProminent(expanded);
     if (expanded) {
-        m_commitButton->setText(m_model->reviewState().amend() ? QStringLiteral("Amend")
-                                                               : QStringLiteral("Commit"));
+        m_commitButton->setText(ReviewState::of(*m_model).amend() ? QStringLiteral("Amend")
+                                                                  : QStringLiteral("Commit"));
         m_commitButton->setEnabled(canCommit());
         m_commitButton->setToolTip(KeyChords::text(ActionId::commit));
     } else {
         m_commitButton->setText(QStringLiteral("Commit\u2026"));
-        m_commitButton->setEnabled(m_model->worktreeState().hasStagedChanges());
-        m_commitButton->setToolTip(m_model->worktreeState().hasStagedChanges()
+        m_commitButton->setEnabled(ChangesState::of(*m_model).hasStagedChanges());
+        m_commitButton->setToolTip(ChangesState::of(*m_model).hasStagedChanges()
                                        ? QStringLiteral("Write the message and commit what is staged")
                                        : QStringLiteral("Stage files or lines to commit them"));
     }
@@ -238,44 +239,44 @@ QMenu* CommitBox::moreMenu() {
 
 void CommitBox::updateMenu() {
     m_menu->clear();
-    QPointer<RepositoryState> target = m_model;
-    const bool hasMessage = !m_model->reviewState().commitMessage().trimmed().isEmpty();
+    RepositoryPointer target = m_model;
+    const bool hasMessage = !ReviewState::of(*m_model).commitMessage().trimmed().isEmpty();
     QAction* push = m_menu->addAction(QStringLiteral("Commit and Push"), this, [target] {
-        if (target) target->reviewOperations().commitAndPush();
+        if (target) ReviewOperations::of(*target).commitAndPush();
     });
-    push->setEnabled(!m_model->reviewState().amend() && hasMessage &&
-                     m_model->worktreeState().hasStagedChanges());
+    push->setEnabled(!ReviewState::of(*m_model).amend() && hasMessage &&
+                     ChangesState::of(*m_model).hasStagedChanges());
     m_menu->addAction(QStringLiteral("Amend Last Commit\u2026"), this, [this] {
-        m_model->reviewState().setAmend(true);
+        ReviewState::of(*m_model).setAmend(true);
         m_editor->setFocus();
     });
     QAction* undo = m_menu->addAction(QStringLiteral("Undo Last Commit"), this, [target] {
-        if (target) target->reviewOperations().undoLastCommit();
+        if (target) ReviewOperations::of(*target).undoLastCommit();
     });
-    undo->setEnabled(m_model->historyState().canUndoLastCommit());
+    undo->setEnabled(HistoryState::of(*m_model).canUndoLastCommit());
     undo->setToolTip(QStringLiteral(
         "Takes back the last commit and keeps its changes staged. Not for commits already pushed."));
     m_menu->setToolTipsVisible(true);
     m_menu->addSeparator();
     QAction* stash = m_menu->addAction(QStringLiteral("Stash Changes\u2026"), this, [target] {
-        if (target) target->presentation()->setAsksToStash(true);
+        if (target) WindowPresentation::of(*target)->setAsksToStash(true);
     });
-    stash->setEnabled(m_model->reviewState().scope() == DiffScope::uncommitted &&
-                      !m_model->worktreeState().changes().isEmpty());
-    const qint64 stashes = m_model->branchState().stashCount();
+    stash->setEnabled(ReviewState::of(*m_model).scope() == DiffScope::uncommitted &&
+                      !ChangesState::of(*m_model).changes().isEmpty());
+    const qint64 stashes = BranchState::of(*m_model).stashCount();
     QAction* pop =
         m_menu->addAction(stashes < 2 ? QStringLiteral("Pop Stash")
                                       : QStringLiteral("Pop Latest Stash (%1 stashed)").arg(stashes),
                           this, [target] {
-                              if (target) target->branchOperations().popStash();
+                              if (target) BranchOperations::of(*target).popStash();
                           });
     pop->setEnabled(stashes != 0);
     m_menu->addSeparator();
     m_menu->addAction(QStringLiteral("Stage All"), this, [target] {
-        if (target) target->reviewOperations().stageAll();
+        if (target) ReviewOperations::of(*target).stageAll();
     });
     m_menu->addAction(QStringLiteral("Unstage All"), this, [target] {
-        if (target) target->reviewOperations().unstageAll();
+        if (target) ReviewOperations::of(*target).unstageAll();
     });
 }
 
@@ -287,7 +288,7 @@ void CommitBox::open() {
 
 void CommitBox::pressCommitButton() {
     if (!isExpanded()) {
-        if (m_model->worktreeState().hasStagedChanges()) open();
+        if (ChangesState::of(*m_model).hasStagedChanges()) open();
         return;
     }
     if (!canCommit()) return;
@@ -295,8 +296,8 @@ void CommitBox::pressCommitButton() {
 }
 
 QCoro::Task<> CommitBox::commit(QPointer<CommitBox> box, RepositoryState* model) {
-    QPointer<RepositoryState> target = model;
-    QCoro::Task<bool> committing = model->reviewOperations().commit();
+    RepositoryPointer target = model;
+    QCoro::Task<bool> committing = ReviewOperations::of(*model).commit();
     const bool committed = co_await committing;
     if (committed && box) {
         box->m_opened = false;
@@ -315,7 +316,7 @@ bool CommitBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_editor && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape) {
-            if (!m_model->reviewState().commitMessage().isEmpty() || m_model->reviewState().amend()) {
+            if (!ReviewState::of(*m_model).commitMessage().isEmpty() || ReviewState::of(*m_model).amend()) {
                 key->ignore();
                 return false;
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -57,7 +59,7 @@ class CommitBox : public QWidget {
     void fitEditor();
     static QCoro::Task<> commit(QPointer<CommitBox> box, RepositoryState* model);
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     bool m_opened = false;
     QWidget* m_messageArea;
     QPlainTextEdit* m_editor;

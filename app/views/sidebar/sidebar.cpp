@@ -1,10 +1,11 @@
 #include "app/views/sidebar/sidebar.h"
 
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/diff_section.h"
 #include "app/model/history_state.h"
 #include "app/model/hunk_stop.h"
-#include "app/model/repository_state.h"
+#include "app/model/repository_pointer.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/round_view.h"
@@ -52,7 +53,7 @@ Sidebar::Sidebar(RepositoryState* model, QWidget* parent) : QWidget(parent), m_m
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_header = new SidebarHeader(&model->branchState(), this);
+    m_header = new SidebarHeader(&BranchState::of(*model), this);
     column->addWidget(m_header);
     auto* hairline = new QWidget(this);
     hairline->setObjectName(QStringLiteral("sidebarHairline"));
@@ -63,19 +64,21 @@ Sidebar::Sidebar(RepositoryState* model, QWidget* parent) : QWidget(parent), m_m
     m_commitBox = new CommitBox(model, this);
     column->addWidget(m_commitBox);
 
-    connect(&model->historyState(), &HistoryState::commitsChanged, m_list, &SidebarList::scheduleRebuild);
-    for (auto changed : {&WorktreeState::changesChanged, &WorktreeState::hasLoadedChanged,
-                         &WorktreeState::selectedPathChanged, &WorktreeState::changesAreCurrentChanged})
-        connect(&model->worktreeState(), changed, m_list, &SidebarList::scheduleRebuild);
+    connect(&HistoryState::of(*model), &HistoryState::commitsChanged, m_list, &SidebarList::scheduleRebuild);
+    for (auto changed : {&ChangesState::changesChanged, &ChangesState::hasLoadedChanged,
+                         &ChangesState::changesAreCurrentChanged})
+        connect(&ChangesState::of(*model), changed, m_list, &SidebarList::scheduleRebuild);
+    connect(&WorktreeState::of(*model), &WorktreeState::selectedPathChanged, m_list,
+            &SidebarList::scheduleRebuild);
     for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
                          &ReviewState::ignoresWhitespaceChanged})
-        connect(&model->reviewState(), changed, m_list, &SidebarList::scheduleRebuild);
+        connect(&ReviewState::of(*model), changed, m_list, &SidebarList::scheduleRebuild);
     for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
                          &ReviewState::ignoresWhitespaceChanged})
-        connect(&model->reviewState(), changed, this, &Sidebar::updateCommitBox);
-    connect(&model->worktreeState(), &WorktreeState::selectedPathChanged, this, &Sidebar::updateCommitBox);
+        connect(&ReviewState::of(*model), changed, this, &Sidebar::updateCommitBox);
+    connect(&WorktreeState::of(*model), &WorktreeState::selectedPathChanged, this, &Sidebar::updateCommitBox);
     for (auto changed : {&ReviewState::focusedFileChanged, &ReviewState::focusedNoteChanged})
-        connect(&model->reviewState(), changed, m_list->viewport(), qOverload<>(&QWidget::update));
+        connect(&ReviewState::of(*model), changed, m_list->viewport(), qOverload<>(&QWidget::update));
     m_list->rebuild();
     updateCommitBox();
 }
@@ -145,28 +148,28 @@ void Sidebar::updateCommitBox() {
 }
 
 bool Sidebar::showsCommitBox() const {
-    return !m_model->reviewState().showsReviewPart() && !m_model->reviewState().ignoresWhitespace();
+    return !ReviewState::of(*m_model).showsReviewPart() && !ReviewState::of(*m_model).ignoresWhitespace();
 }
 
 void Sidebar::splitVisible(QList<FileChanges>& toReview, QList<FileChanges>& viewed) const {
-    const QList<FileChanges>& changes = m_model->worktreeState().changes();
+    const QList<FileChanges>& changes = ChangesState::of(*m_model).changes();
     const QString needle = showsFilter(changes.size()) ? trimmedFilter(m_filter) : QString();
     // Nothing filtered out or viewed yet, as when a large change is first listed: the list itself,
     // shared rather than copied file by file.
     if (needle.isEmpty() && std::none_of(changes.cbegin(), changes.cend(), [this](const FileChanges& file) {
-            return m_model->reviewState().isViewed(file);
+            return ReviewState::of(*m_model).isViewed(file);
         })) {
         toReview = changes;
         return;
     }
     for (const FileChanges& file : changes) {
         if (!needle.isEmpty() && !file.path().contains(needle, Qt::CaseInsensitive)) continue;
-        (m_model->reviewState().isViewed(file) ? viewed : toReview).append(file);
+        (ReviewState::of(*m_model).isViewed(file) ? viewed : toReview).append(file);
     }
 }
 
 QList<FileChanges> Sidebar::visibleFiles() const {
-    const QList<FileChanges>& changes = m_model->worktreeState().changes();
+    const QList<FileChanges>& changes = ChangesState::of(*m_model).changes();
     const QString needle = showsFilter(changes.size()) ? trimmedFilter(m_filter) : QString();
     if (needle.isEmpty()) return changes;
     QList<FileChanges> visible;
@@ -190,9 +193,9 @@ QList<FileChanges> Sidebar::viewedFiles() const {
 }
 
 std::optional<QString> Sidebar::emptyText() const {
-    if (!m_model->worktreeState().changes().isEmpty() || !m_model->worktreeState().hasLoaded())
+    if (!ChangesState::of(*m_model).changes().isEmpty() || !ChangesState::of(*m_model).hasLoaded())
         return std::nullopt;
-    switch (m_model->reviewState().scope()) {
+    switch (ReviewState::of(*m_model).scope()) {
     case DiffScope::uncommitted:
         return QStringLiteral("No uncommitted changes.");
     case DiffScope::staged:
@@ -214,20 +217,20 @@ SectionHeader Sidebar::sectionHeader(const QString& title, qsizetype count, std:
 }
 
 QList<SectionAction> Sidebar::openNotesActions(const QList<ReviewNote>& open) {
-    QPointer<RepositoryState> model = m_model;
+    RepositoryPointer model = m_model;
     return {{QStringLiteral("Resolve All"), false,
              [model, open] {
-                 if (model) model->reviewOperations().resolveNotes(open);
+                 if (model) ReviewOperations::of(*model).resolveNotes(open);
              }},
             {QStringLiteral("Copy as Markdown"), false, [open] { copyText(NotesMarkdown::markdown(open)); }}};
 }
 
 QList<SectionAction> Sidebar::outdatedActions(const QList<ReviewNote>& outdated) {
-    QPointer<RepositoryState> model = m_model;
+    RepositoryPointer model = m_model;
     QPointer<Sidebar> self = this;
     return {{QStringLiteral("Resolve All"), false,
              [model, outdated] {
-                 if (model) model->reviewOperations().resolveNotes(outdated);
+                 if (model) ReviewOperations::of(*model).resolveNotes(outdated);
              }},
             {QStringLiteral("Delete All\u2026"), true, [self, outdated] {
                  if (self) self->deleteNotes(outdated);
@@ -250,13 +253,13 @@ QList<SectionAction> Sidebar::discardActions(qsizetype count) {
 
 void Sidebar::focusFile(const QString& path) {
     m_list->setFocus(Qt::MouseFocusReason);
-    m_model->reviewState().setFocusedFile(path);
-    m_model->reviewState().setFocusedHunk(std::nullopt);
-    m_model->presentation()->setScrollTarget(path);
+    ReviewState::of(*m_model).setFocusedFile(path);
+    ReviewState::of(*m_model).setFocusedHunk(std::nullopt);
+    WindowPresentation::of(*m_model)->setScrollTarget(path);
 }
 
 void Sidebar::markAll(bool viewed) {
-    m_model->reviewOperations().setViewed(viewed ? toReview() : viewedFiles(), viewed);
+    ReviewOperations::of(*m_model).setViewed(viewed ? toReview() : viewedFiles(), viewed);
 }
 
 bool Sidebar::moveFocus(int step) {
@@ -267,29 +270,29 @@ bool Sidebar::moveFocus(int step) {
     for (const FileChanges& file : toReview + viewed)
         paths.append(file.path());
     const std::optional<QString> path =
-        FileNavigation::path(m_model->reviewState().focusedFile(), step, paths);
+        FileNavigation::path(ReviewState::of(*m_model).focusedFile(), step, paths);
     if (!path) return false;
-    m_model->reviewState().setFocusedFile(*path);
-    m_model->reviewState().setFocusedHunk(std::nullopt);
-    m_model->presentation()->setScrollTarget(*path);
+    ReviewState::of(*m_model).setFocusedFile(*path);
+    ReviewState::of(*m_model).setFocusedHunk(std::nullopt);
+    WindowPresentation::of(*m_model)->setScrollTarget(*path);
     m_list->scrollToFile(*path);
     return true;
 }
 
 void Sidebar::toggleStage(const FileChanges& file) {
     if (file.stageState() == FileChanges::StageState::staged)
-        m_model->reviewOperations().unstage(file, std::nullopt);
+        ReviewOperations::of(*m_model).unstage(file, std::nullopt);
     else
-        m_model->reviewOperations().stage(file, std::nullopt);
+        ReviewOperations::of(*m_model).stage(file, std::nullopt);
 }
 
 void Sidebar::showChangesSinceCommit(const CommitSummary& commit) {
     // Setting the view refreshes: one load per click.
-    QCoro::Task<> showing = m_model->reviewOperations().setRoundView(RoundView::sinceCommit(commit));
+    QCoro::Task<> showing = ReviewOperations::of(*m_model).setRoundView(RoundView::sinceCommit(commit));
 }
 
 void Sidebar::restoreDiscard(const DiscardRecord& record) {
-    m_model->reviewOperations().undoDiscard(record);
+    ReviewOperations::of(*m_model).undoDiscard(record);
 }
 
 void Sidebar::confirm(const QString& title, const QString& message, const QString& button,
@@ -325,12 +328,12 @@ void Sidebar::deleteNotes(const QList<ReviewNote>& notes) {
 }
 
 void Sidebar::confirmDeleteNotes() {
-    if (m_deletion) m_model->reviewOperations().deleteNotes(*m_deletion);
+    if (m_deletion) ReviewOperations::of(*m_model).deleteNotes(*m_deletion);
 }
 
 void Sidebar::forgetDiscards() {
     m_forgettingDiscards = true;
-    const qsizetype count = m_model->reviewState().discards().size();
+    const qsizetype count = ReviewState::of(*m_model).discards().size();
     const QString title = count == 1 ? QStringLiteral("Forget 1 discarded change?")
                                      : QStringLiteral("Forget %1 discarded changes?").arg(count);
     confirm(
@@ -346,7 +349,7 @@ void Sidebar::forgetDiscards() {
 }
 
 void Sidebar::confirmForgetDiscards() {
-    m_model->reviewOperations().forgetDiscards();
+    ReviewOperations::of(*m_model).forgetDiscards();
 }
 
 } // namespace corvask

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/model/repository_pointer.h"
 #include "kit/git/file_changes.h"
 #include "kit/review/discard_record.h"
 #include "kit/review/review_note.h"
@@ -108,7 +109,7 @@ class Sidebar : public QWidget {
     void confirm(const QString& title, const QString& message, const QString& button,
                  std::function<void()> accepted, std::function<void()> dismissed);
 
-    QPointer<RepositoryState> m_model;
+    RepositoryPointer m_model;
     SidebarHeader* m_header = nullptr;
     SidebarList* m_list = nullptr;
     CommitBox* m_commitBox = nullptr;

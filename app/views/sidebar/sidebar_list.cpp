@@ -1,11 +1,10 @@
 #include "app/views/sidebar/sidebar_list.h"
 
+#include "app/model/changes_state.h"
 #include "app/model/history_state.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/round_view.h"
-#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/minute_ticker.h"
 #include "app/ui/plain_tool_tip.h"
@@ -63,7 +62,7 @@ SidebarList::SidebarList(Sidebar* sidebar) : PaintedListView(sidebar), m_sidebar
     // The last row's gap is part of the bottom inset.
     setContentMargins(QMargins(inset, inset, inset, inset - gap));
     setRowSpacing(gap);
-    connect(&sidebar->model()->reviewState(), &ReviewState::focusedFileChanged, this,
+    connect(&ReviewState::of(*sidebar->model()), &ReviewState::focusedFileChanged, this,
             &SidebarList::followFocusedFile);
 
     m_filterField = new QLineEdit(viewport());
@@ -118,16 +117,16 @@ void SidebarList::rebuild() {
     RepositoryState* model = m_sidebar->model();
     m_items.clear();
     m_files.clear();
-    m_noteCounts = model->reviewState().fileNoteCounts();
+    m_noteCounts = ReviewState::of(*model).fileNoteCounts();
     m_headers.clear();
     m_texts.clear();
     m_commits.clear();
     m_notes.clear();
     m_discards.clear();
-    m_items.reserve(size_t(model->worktreeState().changes().size()) + 16);
+    m_items.reserve(size_t(ChangesState::of(*model).changes().size()) + 16);
 
     const qreal callout = lineHeight(TextStyle::callout);
-    const QList<FileChanges>& changes = model->worktreeState().changes();
+    const QList<FileChanges>& changes = ChangesState::of(*model).changes();
     QList<FileChanges> toReview;
     QList<FileChanges> viewed;
     m_sidebar->splitVisible(toReview, viewed);
@@ -169,7 +168,7 @@ void SidebarList::rebuild() {
     addFiles(QStringLiteral("To review"), toReview, true);
     addFiles(QStringLiteral("Viewed"), viewed, false);
 
-    m_commits = model->historyState().commits();
+    m_commits = HistoryState::of(*model).commits();
     if (!m_commits.isEmpty()) {
         m_headers.append(
             Sidebar::sectionHeader(QStringLiteral("Commits"), m_commits.size(), std::nullopt, {}));
@@ -178,7 +177,7 @@ void SidebarList::rebuild() {
             append(Kind::commit, callout + 2 * rowPaddingY, i);
     }
 
-    const NoteGroups groups = model->reviewState().noteGroups();
+    const NoteGroups groups = ReviewState::of(*model).noteGroups();
     const qreal noteHeight = NoteRow::height();
     QList<ReviewNote> unsent;
     if (!groups.open.isEmpty()) {
@@ -211,7 +210,7 @@ void SidebarList::rebuild() {
             }
     }
 
-    const QList<DiscardRecord> discards = model->reviewState().discards();
+    const QList<DiscardRecord> discards = ReviewState::of(*model).discards();
     if (!discards.isEmpty()) {
         m_headers.append(Sidebar::sectionHeader(QStringLiteral("Discarded"), discards.size(), std::nullopt,
                                                 m_sidebar->discardActions(discards.size())));
@@ -353,14 +352,15 @@ void SidebarList::paintRow(QPainter& painter, int index, const QRect&) {
         break;
     case Kind::file: {
         const FileChanges& file = m_files.at(item.index);
-        RowHover::paint(&painter, rect, model->reviewState().focusedFile() == file.path(), isHovered, this);
+        RowHover::paint(&painter, rect, ReviewState::of(*model).focusedFile() == file.path(), isHovered,
+                        this);
         FileRow(*model, file, m_noteCounts.value(file.path()))
             .paint(&painter, rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY), this);
         break;
     }
     case Kind::commit: {
         const CommitSummary& commit = m_commits[item.index];
-        RowHover::paint(&painter, rect, model->reviewState().roundView() == RoundView::sinceCommit(commit),
+        RowHover::paint(&painter, rect, ReviewState::of(*model).roundView() == RoundView::sinceCommit(commit),
                         isHovered, this);
         const QRectF inner = rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY);
         QFont hash = Font::codeSmall();
@@ -387,7 +387,7 @@ void SidebarList::paintRow(QPainter& painter, int index, const QRect&) {
     }
     case Kind::note:
         NoteRow::paint(&painter, rect, m_notes.at(item.index),
-                       model->reviewState().focusedNote() == m_notes.at(item.index).id, isHovered, this);
+                       ReviewState::of(*model).focusedNote() == m_notes.at(item.index).id, isHovered, this);
         break;
     case Kind::discard: {
         const DiscardRecord& record = m_discards[item.index];

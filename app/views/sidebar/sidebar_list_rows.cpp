@@ -1,4 +1,3 @@
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/round_view.h"
@@ -60,7 +59,7 @@ PaintedRows::Row SidebarList::row(int index) const {
         const FileChanges& file = m_files.at(item.index);
         const qsizetype notes = m_noteCounts.value(file.path());
         const FileRow shown(model, file, notes);
-        const ReviewState& review = model.reviewState();
+        const ReviewState& review = ReviewState::of(model);
         row.name = joined({StatusBadge::word(file), file.path(), shown.summary(),
                            review.changedSinceViewed(file) ? QStringLiteral("changed since viewed")
                            : review.isViewed(file)         ? QStringLiteral("viewed")
@@ -78,7 +77,7 @@ PaintedRows::Row SidebarList::row(int index) const {
                            commit.date.isValid()
                                ? RelativeTime::string(commit.date, MinuteTicker::shared().now(), QLocale())
                                : QString()});
-        row.selected = model.reviewState().roundView() == RoundView::sinceCommit(commit);
+        row.selected = ReviewState::of(model).roundView() == RoundView::sinceCommit(commit);
         row.level = 1;
         break;
     }
@@ -86,7 +85,7 @@ PaintedRows::Row SidebarList::row(int index) const {
         const ReviewNote& note = m_notes.at(item.index);
         row.name =
             joined({ReviewNote::title(note.status), NoteRow::location(note), NoteRow::bodyText(note.body)});
-        row.selected = model.reviewState().focusedNote() == note.id;
+        row.selected = ReviewState::of(model).focusedNote() == note.id;
         row.level = 1;
         break;
     }
@@ -132,7 +131,7 @@ bool SidebarList::activateRow(int index) {
 }
 
 void SidebarList::followFocusedFile() {
-    const std::optional<QString>& path = m_sidebar->model()->reviewState().focusedFile();
+    const std::optional<QString>& path = ReviewState::of(*m_sidebar->model()).focusedFile();
     const int focused = painted().focusRow();
     if (!path) {
         if (focused >= 0 && m_items[size_t(focused)].kind == Kind::file) painted().setFocusRow(-1);

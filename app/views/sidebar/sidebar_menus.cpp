@@ -1,6 +1,6 @@
 #include "app/model/diff_section.h"
 #include "app/model/history_operations.h"
-#include "app/model/repository_state.h"
+#include "app/model/repository_pointer.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/worktree_state.h"
@@ -19,28 +19,28 @@ namespace corvask {
 namespace {
 
 QUrl fileURL(const RepositoryState& model, const QString& path) {
-    return QUrl::fromLocalFile(QDir(model.worktreeState().selectedPath()).filePath(path));
+    return QUrl::fromLocalFile(QDir(WorktreeState::of(model).selectedPath()).filePath(path));
 }
 
 } // namespace
 
 QMenu* Sidebar::fileMenu(const FileChanges& file, QWidget* parent) {
     auto* menu = new QMenu(parent);
-    QPointer<RepositoryState> model = m_model;
+    RepositoryPointer model = m_model;
     const QString path = file.path();
 
-    const bool viewed = m_model->reviewState().isViewed(file);
-    menu->addAction(viewed ? QStringLiteral("Mark as Not Viewed") : QStringLiteral("Mark as Viewed"),
-                    [model, file] {
-                        // Asked again: the mark may have changed since the menu was built.
-                        if (model)
-                            model->reviewOperations().setViewed({file}, !model->reviewState().isViewed(file));
-                    });
+    const bool viewed = ReviewState::of(*m_model).isViewed(file);
+    menu->addAction(
+        viewed ? QStringLiteral("Mark as Not Viewed") : QStringLiteral("Mark as Viewed"), [model, file] {
+            // Asked again: the mark may have changed since the menu was built.
+            if (model)
+                ReviewOperations::of(*model).setViewed({file}, !ReviewState::of(*model).isViewed(file));
+        });
     menu->addAction(QStringLiteral("Open in Editor"), [model, path] {
-        if (model) model->reviewOperations().openInEditor(fileURL(*model, path), std::nullopt);
+        if (model) ReviewOperations::of(*model).openInEditor(fileURL(*model, path), std::nullopt);
     });
     menu->addAction(QStringLiteral("Mention in Agent"), [model, path] {
-        if (model) model->reviewOperations().mentionInAgent(path);
+        if (model) ReviewOperations::of(*model).mentionInAgent(path);
     });
     if (file.isUntracked) {
         QMenu* ignore = menu->addMenu(QStringLiteral("Ignore"));
@@ -48,10 +48,10 @@ QMenu* Sidebar::fileMenu(const FileChanges& file, QWidget* parent) {
             // Shown as it stands: an ampersand in a file name is no shortcut mark.
             ignore->addAction(QString(pattern).replace(QLatin1Char('&'), QStringLiteral("&&")),
                               [model, pattern] {
-                                  if (model) model->historyOperations().ignore(pattern);
+                                  if (model) HistoryOperations::of(*model).ignore(pattern);
                               });
     }
-    const QList<DiffSection> sections = m_model->reviewState().sections(file);
+    const QList<DiffSection> sections = ReviewState::of(*m_model).sections(file);
     QAction* copyDiff = menu->addAction(QStringLiteral("Copy Diff"), [sections] {
         QString patch;
         for (const DiffSection& section : sections)
@@ -66,22 +66,23 @@ QMenu* Sidebar::fileMenu(const FileChanges& file, QWidget* parent) {
         if (model) FileManager::showItem(fileURL(*model, path));
     });
 
-    if (m_model->reviewState().showsReviewPart() || m_model->reviewState().ignoresWhitespace()) return menu;
+    if (ReviewState::of(*m_model).showsReviewPart() || ReviewState::of(*m_model).ignoresWhitespace())
+        return menu;
     menu->addSeparator();
     if (file.unstaged || file.isUntracked)
         menu->addAction(QStringLiteral("Stage File"), [model, file] {
-            if (model) model->reviewOperations().stage(file, std::nullopt);
+            if (model) ReviewOperations::of(*model).stage(file, std::nullopt);
         });
     if (file.staged)
         menu->addAction(QStringLiteral("Unstage File"), [model, file] {
-            if (model) model->reviewOperations().unstage(file, std::nullopt);
+            if (model) ReviewOperations::of(*model).unstage(file, std::nullopt);
         });
     if (file.unstaged) {
         QAction* discard = menu->addAction(file.isUntracked ? QStringLiteral("Move to Trash")
                                                             : QStringLiteral("Discard Unstaged Changes"),
                                            [model, file] {
                                                if (model)
-                                                   model->reviewOperations().discard(file, std::nullopt);
+                                                   ReviewOperations::of(*model).discard(file, std::nullopt);
                                            });
         discard->setProperty("destructive", true);
     }

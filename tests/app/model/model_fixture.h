@@ -14,9 +14,11 @@ namespace corvask::testing {
 class OperationLabels {
   public:
     explicit OperationLabels(RepositoryModel& model) {
-        QObject::connect(&model.status(), &OperationStatus::operationChanged, &model, [this, &model] {
-            if (model.status().operation()) shown.append(*model.status().operation());
-        });
+        QObject::connect(&OperationStatus::of(model), &OperationStatus::operationChanged, &model,
+                         [this, &model] {
+                             if (OperationStatus::of(model).operation())
+                                 shown.append(*OperationStatus::of(model).operation());
+                         });
     }
     QStringList shown;
 };

@@ -2,7 +2,6 @@
 
 #include "app/model/git_pool.h"
 #include "app/model/network_pool.h"
-#include "app/model/repository_state.h"
 #include "app/model/watcher_factory.h"
 #include "app/sessions/store_session_access.h"
 #include "kit/git/file_changes.h"
@@ -95,7 +94,7 @@ template <typename T> T run(QCoro::Task<T>&& task) {
 
 // Lets every started refresh and pool call finish, so the model can go.
 inline void settle(const RepositoryState& model) {
-    QTRY_VERIFY_WITH_TIMEOUT(!model.refreshLoop(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(!testing::isRefreshing(model), 120000);
     gitPool().waitForDone();
     networkPool().waitForDone();
     QCoreApplication::processEvents();

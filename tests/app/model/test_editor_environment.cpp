@@ -1,3 +1,4 @@
+#include "app/model/changes_state.h"
 #include "app/model/preferences.h"
 #include "app/model/review_state.h"
 #include "app/platform/external_editor.h"
@@ -6,6 +7,7 @@
 #include "kit/git/file_diff.h"
 #include "kit/process/shell_environment.h"
 #include "model_fixture.h"
+#include "support/changes_state_writer.h"
 #include "support/isolation.h"
 #include "support/worktree_state_writer.h"
 
@@ -54,9 +56,9 @@ class EditorEnvironmentTest : public QObject {
         FileDiff diff;
         diff.oldPath = diff.newPath = QStringLiteral("a.txt");
         diff.hunks = {hunk};
-        WorktreeStateWriter::setChanges(model->worktreeState(),
-                                        {FileChanges(QStringLiteral("a.txt"), std::nullopt, diff)});
-        model->reviewState().setFocusedFile(QStringLiteral("a.txt"));
+        ChangesStateWriter::setChanges(ChangesState::of(*model),
+                                       {FileChanges(QStringLiteral("a.txt"), std::nullopt, diff)});
+        ReviewState::of(*model).setFocusedFile(QStringLiteral("a.txt"));
 
         model->openFocusedFileInEditor();
         QVERIFY(!ShellEnvironment::isReady());

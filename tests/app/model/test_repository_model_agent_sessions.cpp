@@ -57,12 +57,12 @@ class RepositoryModelAgentSessionsTest : public QObject {
         const LoadCounter loads(*model);
         OperationLabels labels(*model);
         run(model->discard(changedFile(*model, QStringLiteral("a.txt")), std::nullopt));
-        QCOMPARE(model->status().errorMessage(),
+        QCOMPARE(OperationStatus::of(*model).errorMessage(),
                  QStringLiteral("An agent is working in this worktree. Discard when it has finished."));
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("changed\n"));
         QVERIFY(labels.shown.isEmpty());
         QCOMPARE(loads.count, 0);
-        QVERIFY(model->reviewState().record().discards.isEmpty());
+        QVERIFY(ReviewState::of(*model).record().discards.isEmpty());
 
         model->askAgentToApplyCommits(CommitOperation::revert, CommitSelection::one(merge), QStringList());
         QCOMPARE(agent->pending(),
@@ -74,12 +74,12 @@ class RepositoryModelAgentSessionsTest : public QObject {
 
         stubCommand(repo.path(), id, "hook Notification");
         QTRY_COMPARE_WITH_TIMEOUT(agent->state(), AgentState::waiting, 30000);
-        model->status().dismissErrorMessage();
+        OperationStatus::of(*model).dismissErrorMessage();
         run(model->discard(changedFile(*model, QStringLiteral("a.txt")), std::nullopt));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         QCOMPARE(labels.shown, QStringList{QStringLiteral("Discard")});
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("a\n"));
-        QCOMPARE(model->reviewState().record().discards.size(), 1);
+        QCOMPARE(ReviewState::of(*model).record().discards.size(), 1);
 
         agent->stop();
         settle(*model);
@@ -138,7 +138,7 @@ class RepositoryModelAgentSessionsTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(agent->takesPastes(), pasteOn, 30000);
 
         model->sendRequest(QStringLiteral("look at this"));
-        QCOMPARE(model->status().notice(), notice);
+        QCOMPARE(OperationStatus::of(*model).notice(), notice);
         const bool typed = notice.startsWith(QStringLiteral("Request typed"));
         QCOMPARE(agent->pending(), typed ? std::nullopt : std::optional(QStringLiteral("look at this")));
         if (typed)

@@ -1,15 +1,16 @@
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/history_model.h"
 #include "app/model/operation_status.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "app/platform/workspace.h"
 #include "kit/history/branch_ref.h"
 #include "kit/history/merge_preview.h"
 #include "kit/history/merge_style.h"
 #include "kit/temporary_item.h"
 #include "model_fixture.h"
+#include "support/model_reads.h"
 #include "support/widgets_test_main.h"
 
 #include <QClipboard>
@@ -79,7 +80,7 @@ class RepositoryModelBranchesTest : public QObject {
 
         // Not listed by the branches column yet: pushed with an upstream.
         run(model->pushBranch(QStringLiteral("topic"), QStringLiteral("origin")));
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("Pushed topic to origin, and it now tracks origin/topic."));
         QCOMPARE(synced.upstreamOf(QStringLiteral("topic")), QStringLiteral("origin/topic"));
 
@@ -88,11 +89,11 @@ class RepositoryModelBranchesTest : public QObject {
         synced.repo.git(
             {QStringLiteral("branch"), QStringLiteral("--unset-upstream"), QStringLiteral("topic")});
         run(model->pushBranch(QStringLiteral("topic"), QStringLiteral("origin")));
-        QCOMPARE(model->status().notice(), QStringLiteral("Pushed topic to origin."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Pushed topic to origin."));
         QCOMPARE(synced.repo.git({QStringLiteral("for-each-ref"), QStringLiteral("--format=%(upstream)"),
                                   QStringLiteral("refs/heads/topic")}),
                  QStringLiteral("\n"));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         settle(*model);
     }
 
@@ -104,45 +105,45 @@ class RepositoryModelBranchesTest : public QObject {
 
         // Lightweight for a blank message; a short target is reported whole.
         QVERIFY(run(model->createTag(QStringLiteral("v1"), head, QStringLiteral("  \n"), false)));
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("Tagged ") + head.left(7) + QStringLiteral(" as v1."));
         QCOMPARE(synced.repo.git({QStringLiteral("cat-file"), QStringLiteral("-t"), QStringLiteral("v1")})
                      .trimmed(),
                  QStringLiteral("commit"));
         QVERIFY(run(model->createTag(QStringLiteral("v0"), QStringLiteral("main"), QString(), false)));
-        QCOMPARE(model->status().notice(), QStringLiteral("Tagged main as v0."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Tagged main as v0."));
 
         // With push: the push's own notice, and an unloaded remoteTags stays unloaded.
         QVERIFY(run(model->createTag(QStringLiteral("v2"), head, QStringLiteral(" note \n"), true)));
-        QCOMPARE(model->status().notice(), QStringLiteral("Pushed v2 to origin."));
-        QCOMPARE(model->branchState().remoteTags(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Pushed v2 to origin."));
+        QCOMPARE(BranchState::of(*model).remoteTags(), std::nullopt);
         QCOMPARE(synced.repo.git({QStringLiteral("tag"), QStringLiteral("-l"),
                                   QStringLiteral("--format=%(contents)"), QStringLiteral("v2")}),
                  QStringLiteral("note\n"));
 
         // Deleting on origin while remoteTags is absent leaves it absent.
         run(model->deleteTag(QStringLiteral("v2"), true, QString()));
-        QCOMPARE(model->status().notice(), QStringLiteral("Deleted v2 here and on origin."));
-        QCOMPARE(model->branchState().remoteTags(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Deleted v2 here and on origin."));
+        QCOMPARE(BranchState::of(*model).remoteTags(), std::nullopt);
 
         // Loaded by a fetch, the set follows pushes and deletions on origin, not local ones.
         run(model->pushTag(QStringLiteral("v1")));
         run(model->fetch());
-        QCOMPARE(model->branchState().remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
+        QCOMPARE(BranchState::of(*model).remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
         run(model->pushTag(QStringLiteral("v0")));
-        QCOMPARE(model->branchState().remoteTags(),
+        QCOMPARE(BranchState::of(*model).remoteTags(),
                  (QSet<QString>{QStringLiteral("v0"), QStringLiteral("v1")}));
         run(model->deleteTag(QStringLiteral("v1"), false, QString()));
-        QCOMPARE(model->status().notice(), QStringLiteral("Deleted v1."));
-        QCOMPARE(model->branchState().remoteTags(),
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Deleted v1."));
+        QCOMPARE(BranchState::of(*model).remoteTags(),
                  (QSet<QString>{QStringLiteral("v0"), QStringLiteral("v1")}));
         run(model->deleteTag(QStringLiteral("v0"), true, QString()));
-        QCOMPARE(model->branchState().remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
+        QCOMPARE(BranchState::of(*model).remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
 
         // A tag that exists already fails under its label.
         QVERIFY(run(model->createTag(QStringLiteral("v2"), head, QString(), false)));
         QVERIFY(!run(model->createTag(QStringLiteral("v2"), head, QString(), false)));
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Create tag failed")));
         settle(*model);
     }
@@ -155,21 +156,23 @@ class RepositoryModelBranchesTest : public QObject {
 
         // The flag decides the words, whether or not anything needed stashing.
         run(model->switchBranch(QStringLiteral("topic"), true));
-        QCOMPARE(model->status().notice(), QStringLiteral("Stashed the changes and switched to topic."));
-        QCOMPARE(model->branchState().branch(), QStringLiteral("topic"));
+        QCOMPARE(OperationStatus::of(*model).notice(),
+                 QStringLiteral("Stashed the changes and switched to topic."));
+        QCOMPARE(BranchState::of(*model).branch(), QStringLiteral("topic"));
         synced.repo.write(QStringLiteral("a.txt"), "changed\n");
         run(model->switchBranch(QStringLiteral("main"), true));
-        QCOMPARE(model->status().notice(), QStringLiteral("Stashed the changes and switched to main."));
-        QCOMPARE(model->branchState().stashCount(), 1);
-        QVERIFY(model->worktreeState().changes().isEmpty());
+        QCOMPARE(OperationStatus::of(*model).notice(),
+                 QStringLiteral("Stashed the changes and switched to main."));
+        QCOMPARE(BranchState::of(*model).stashCount(), 1);
+        QVERIFY(ChangesState::of(*model).changes().isEmpty());
         run(model->switchBranch(QStringLiteral("topic"), false));
-        QCOMPARE(model->status().notice(), QStringLiteral("Switched to topic."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Switched to topic."));
 
-        model->status().dismissNotice();
+        OperationStatus::of(*model).dismissNotice();
         run(model->switchBranch(QStringLiteral("nowhere"), false));
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Switch branch failed")));
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         settle(*model);
     }
 
@@ -185,46 +188,47 @@ class RepositoryModelBranchesTest : public QObject {
 
         QVERIFY(run(
             model->createBranch(QStringLiteral("only"), start, RepositoryModel::NewBranchPlace::nowhere)));
-        QCOMPARE(model->branchState().branch(), QStringLiteral("main"));
-        QVERIFY(model->branchState().branches().contains(QStringLiteral("only")));
+        QCOMPARE(BranchState::of(*model).branch(), QStringLiteral("main"));
+        QVERIFY(BranchState::of(*model).branches().contains(QStringLiteral("only")));
         QCOMPARE(synced.repo.git({QStringLiteral("rev-parse"), QStringLiteral("only")}).trimmed(), start);
 
         // A failure reloads the branches too.
         synced.repo.branch(QStringLiteral("made-outside"));
         QVERIFY(!run(
             model->createBranch(QStringLiteral("only"), start, RepositoryModel::NewBranchPlace::nowhere)));
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Create branch failed")));
-        QVERIFY(model->branchState().branches().contains(QStringLiteral("made-outside")));
+        QVERIFY(BranchState::of(*model).branches().contains(QStringLiteral("made-outside")));
 
         QVERIFY(
             run(model->createBranch(QStringLiteral("here"), start, RepositoryModel::NewBranchPlace::here)));
-        QCOMPARE(model->branchState().branch(), QStringLiteral("here"));
+        QCOMPARE(BranchState::of(*model).branch(), QStringLiteral("here"));
 
         QVERIFY(run(model->checkOutBranch(remoteRef(QStringLiteral("origin/shared/x")),
                                           RepositoryModel::NewBranchPlace::nowhere)));
         QCOMPARE(synced.upstreamOf(QStringLiteral("shared/x")), QStringLiteral("origin/shared/x"));
-        QCOMPARE(model->branchState().branch(), QStringLiteral("here"));
+        QCOMPARE(BranchState::of(*model).branch(), QStringLiteral("here"));
 
         // A new worktree beside the main one, shown at once, with the label of the worktree's creation.
         Beside folder{synced.repo.path() + QStringLiteral("-feature-new")};
         QStringList labels;
-        connect(&model->status(), &OperationStatus::operationChanged, model.get(),
-                [&] { labels.append(model->status().operation().value_or(QStringLiteral("-"))); });
+        connect(&OperationStatus::of(*model), &OperationStatus::operationChanged, model.get(), [&] {
+            labels.append(OperationStatus::of(*model).operation().value_or(QStringLiteral("-")));
+        });
         QVERIFY(run(model->createBranch(QStringLiteral("feature/new"), start,
                                         RepositoryModel::NewBranchPlace::worktree)));
         QCOMPARE(labels, (QStringList{QStringLiteral("Create worktree"), QStringLiteral("-")}));
-        QCOMPARE(model->worktreeState().selectedPath(), folder.path);
-        QCOMPARE(model->branchState().branch(), QStringLiteral("feature/new"));
+        QCOMPARE(testing::selectedWorktree(*model), folder.path);
+        QCOMPARE(BranchState::of(*model).branch(), QStringLiteral("feature/new"));
 
         Beside tracked{synced.repo.path() + QStringLiteral("-main")};
         synced.repo.git({QStringLiteral("branch"), QStringLiteral("-D"), QStringLiteral("shared/x")});
         QVERIFY(!run(model->checkOutBranch(remoteRef(QStringLiteral("origin/main")),
                                            RepositoryModel::NewBranchPlace::worktree)));
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Could not create the worktree: ")));
-        QVERIFY(model->status().errorMessage()->contains(QStringLiteral("already exists")));
-        QCOMPARE(model->worktreeState().selectedPath(), folder.path);
+        QVERIFY(OperationStatus::of(*model).errorMessage()->contains(QStringLiteral("already exists")));
+        QCOMPARE(testing::selectedWorktree(*model), folder.path);
         settle(*model);
     }
 
@@ -235,7 +239,7 @@ class RepositoryModelBranchesTest : public QObject {
         auto model = makeModel(synced.repo.path(), watchers);
         run(model->start());
         run(model->loadHistory());
-        HistoryModel* history = model->history();
+        HistoryModel* history = HistoryModel::of(*model);
 
         run(history->setScope(HistoryModel::Scope::branch(QStringLiteral("other"))));
         QVERIFY(run(model->renameBranch(QStringLiteral("old"), QStringLiteral("older"))));
@@ -245,11 +249,11 @@ class RepositoryModelBranchesTest : public QObject {
         QVERIFY(run(model->renameBranch(QStringLiteral("older"), QStringLiteral("new"))));
         QCOMPARE(history->scope(), HistoryModel::Scope::branch(QStringLiteral("new")));
         QCOMPARE(history->commits().size(), 1);
-        QVERIFY(model->branchState().branches().contains(QStringLiteral("new")));
-        QVERIFY(!model->branchState().branches().contains(QStringLiteral("older")));
+        QVERIFY(BranchState::of(*model).branches().contains(QStringLiteral("new")));
+        QVERIFY(!BranchState::of(*model).branches().contains(QStringLiteral("older")));
 
         QVERIFY(!run(model->renameBranch(QStringLiteral("new"), QStringLiteral("other"))));
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Rename branch failed")));
         QCOMPARE(history->scope(), HistoryModel::Scope::branch(QStringLiteral("new")));
         settle(*model);
@@ -265,27 +269,27 @@ class RepositoryModelBranchesTest : public QObject {
         auto model = makeModel(synced.repo.path(), watchers);
         run(model->start());
         run(model->loadHistory());
-        run(model->history()->setScope(HistoryModel::Scope::branch(QStringLiteral("a"))));
+        run(HistoryModel::of(*model)->setScope(HistoryModel::Scope::branch(QStringLiteral("a"))));
 
         // a goes, b is not merged, c is not tried; the history leaves a even so.
         QVERIFY(!run(model->deleteBranches(
             {{QStringLiteral("a"), {}}, {QStringLiteral("b"), {}}, {QStringLiteral("c"), {}}}, false)));
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Delete branches failed")));
-        QVERIFY(model->status().errorMessage()->contains(QStringLiteral("'b'")));
-        QVERIFY(!model->branchState().branches().contains(QStringLiteral("a")));
-        QVERIFY(model->branchState().branches().contains(QStringLiteral("b")));
-        QVERIFY(model->branchState().branches().contains(QStringLiteral("c")));
-        QCOMPARE(model->history()->scope(), HistoryModel::Scope::head());
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QVERIFY(OperationStatus::of(*model).errorMessage()->contains(QStringLiteral("'b'")));
+        QVERIFY(!BranchState::of(*model).branches().contains(QStringLiteral("a")));
+        QVERIFY(BranchState::of(*model).branches().contains(QStringLiteral("b")));
+        QVERIFY(BranchState::of(*model).branches().contains(QStringLiteral("c")));
+        QCOMPARE(HistoryModel::of(*model)->scope(), HistoryModel::Scope::head());
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
 
         QVERIFY(run(model->deleteBranches({{QStringLiteral("c"), {}}}, false)));
-        QCOMPARE(model->status().notice(), QStringLiteral("Deleted c."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Deleted c."));
         synced.repo.branch(QStringLiteral("e"));
         QVERIFY(run(model->deleteBranches(
             {{QStringLiteral("b"), {}}, {QStringLiteral("d"), {}}, {QStringLiteral("e"), {}}}, true)));
-        QCOMPARE(model->status().notice(), QStringLiteral("Deleted 3 branches."));
-        QCOMPARE(model->branchState().branches(),
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Deleted 3 branches."));
+        QCOMPARE(BranchState::of(*model).branches(),
                  (QStringList{QStringLiteral("main"), QStringLiteral("origin/main")}));
         settle(*model);
     }
@@ -307,28 +311,28 @@ class RepositoryModelBranchesTest : public QObject {
 
         // Squash: an empty box gets the message; a typed one stays.
         run(model->merge(QStringLiteral("topic"), MergeStyle::squash));
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("topic is staged as one change. Read it, then commit."));
-        QCOMPARE(model->reviewState().commitMessage(), QStringLiteral("Squash topic"));
-        QVERIFY(model->reviewState().isReviewing());
-        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
-        QVERIFY(model->worktreeState().hasStagedChanges());
+        QCOMPARE(ReviewState::of(*model).commitMessage(), QStringLiteral("Squash topic"));
+        QVERIFY(ReviewState::of(*model).isReviewing());
+        QCOMPARE(ReviewState::of(*model).scope(), DiffScope::uncommitted);
+        QVERIFY(ChangesState::of(*model).hasStagedChanges());
         synced.repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
-        model->reviewState().setCommitMessage(QStringLiteral("mine"));
+        ReviewState::of(*model).setCommitMessage(QStringLiteral("mine"));
         run(model->merge(QStringLiteral("topic"), MergeStyle::squash));
-        QCOMPARE(model->reviewState().commitMessage(), QStringLiteral("mine"));
+        QCOMPARE(ReviewState::of(*model).commitMessage(), QStringLiteral("mine"));
         synced.repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
 
         run(model->merge(QStringLiteral("topic"), MergeStyle::noFastForward));
-        QCOMPARE(model->status().notice(), QStringLiteral("Merged topic into main."));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Merged topic into main."));
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
 
         // A failure that leaves no merge behind shows git's text only.
-        model->status().dismissNotice();
+        OperationStatus::of(*model).dismissNotice();
         run(model->merge(QStringLiteral("no-such"), MergeStyle::standard));
-        QVERIFY(
-            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Merge failed")));
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Merge failed")));
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         settle(*model);
     }
 
@@ -337,25 +341,25 @@ class RepositoryModelBranchesTest : public QObject {
         conflictingTopic(synced.repo);
         auto model = makeModel(synced.repo.path(), watchers);
         run(model->start());
-        model->presentation()->setShowsHistory(true);
+        WindowPresentation::of(*model)->setShowsHistory(true);
 
         run(model->merge(QStringLiteral("topic"), MergeStyle::standard));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("The merge stopped at conflicts. Resolve them, or ask an agent, "
                                 "then commit. Abort Merge puts things back."));
-        QVERIFY(model->reviewState().isReviewing());
-        QVERIFY(!model->presentation()->showsHistory());
-        QCOMPARE(model->worktreeState().conflictCount(), 1);
-        QCOMPARE(model->status().operation(), std::nullopt);
+        QVERIFY(ReviewState::of(*model).isReviewing());
+        QVERIFY(!WindowPresentation::of(*model)->showsHistory());
+        QCOMPARE(ChangesState::of(*model).conflictCount(), 1);
+        QCOMPARE(OperationStatus::of(*model).operation(), std::nullopt);
         synced.repo.git({QStringLiteral("merge"), QStringLiteral("--abort")});
 
         run(model->merge(QStringLiteral("topic"), MergeStyle::squash));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("The squash stopped at conflicts. Resolve them, then commit. "
                                 "Discard the changes to give up."));
-        QCOMPARE(model->reviewState().commitMessage(), QStringLiteral("Squash topic"));
+        QCOMPARE(ReviewState::of(*model).commitMessage(), QStringLiteral("Squash topic"));
         settle(*model);
     }
 
@@ -368,20 +372,20 @@ class RepositoryModelBranchesTest : public QObject {
         run(model->start());
 
         run(model->deleteRemoteBranch(remoteRef(QStringLiteral("origin/gone"))));
-        QCOMPARE(model->status().notice(), QStringLiteral("Deleted origin/gone."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Deleted origin/gone."));
         QCOMPARE(
             synced.origin->git({QStringLiteral("branch"), QStringLiteral("--list"), QStringLiteral("gone")}),
             QString());
 
         model->copyBranchName(QStringLiteral("feature/x"));
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("feature/x"));
-        QCOMPARE(model->status().notice(), QStringLiteral("Copied feature/x."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Copied feature/x."));
 
         QList<QUrl> opened;
         Workspace::useOpener([&opened](const QUrl& url) { opened.append(url); });
-        model->status().dismissNotice();
+        OperationStatus::of(*model).dismissNotice();
         run(model->openPullRequestPage());
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("Origin is not on GitHub, so there is no pull request page to open."));
         synced.repo.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
                          QStringLiteral("git@github.com:ann/app.git")});

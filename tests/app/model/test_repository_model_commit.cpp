@@ -1,9 +1,9 @@
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/history_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/review_state_writer.h"
@@ -41,19 +41,19 @@ class RepositoryModelCommitTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
 
-        model->reviewState().setCommitMessage(QStringLiteral(" \n \n"));
-        QSignalSpy operations(&model->status(), &OperationStatus::operationChanged);
+        ReviewState::of(*model).setCommitMessage(QStringLiteral(" \n \n"));
+        QSignalSpy operations(&OperationStatus::of(*model), &OperationStatus::operationChanged);
         QVERIFY(!run(model->commit()));
         run(model->commitAndPush());
         QCOMPARE(operations.count(), 0);
 
-        model->reviewState().setCommitMessage(QStringLiteral("  Subject\n\nBody line\n"));
+        ReviewState::of(*model).setCommitMessage(QStringLiteral("  Subject\n\nBody line\n"));
         QVERIFY(run(model->commit()));
-        QCOMPARE(model->status().notice(), notice);
-        QCOMPARE(model->reviewState().commitMessage(), QString());
+        QCOMPARE(OperationStatus::of(*model).notice(), notice);
+        QCOMPARE(ReviewState::of(*model).commitMessage(), QString());
         QCOMPARE(repo.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%B")}),
                  QStringLiteral("Subject\n\nBody line\n\n"));
-        QVERIFY(!model->worktreeState().hasStagedChanges());
+        QVERIFY(!ChangesState::of(*model).hasStagedChanges());
         settle(*model);
     }
 
@@ -65,34 +65,35 @@ class RepositoryModelCommitTest : public QObject {
         run(model->start());
 
         // Nothing staged: the text and the switch stay for another try.
-        model->reviewState().setCommitMessage(QStringLiteral("Third"));
+        ReviewState::of(*model).setCommitMessage(QStringLiteral("Third"));
         QVERIFY(!run(model->commit()));
-        QVERIFY(
-            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Commit failed")));
-        QCOMPARE(model->reviewState().commitMessage(), QStringLiteral("Third"));
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Commit failed")));
+        QCOMPARE(ReviewState::of(*model).commitMessage(), QStringLiteral("Third"));
 
-        model->reviewState().setCommitMessage(QString());
-        model->reviewState().setAmend(true);
+        ReviewState::of(*model).setCommitMessage(QString());
+        ReviewState::of(*model).setAmend(true);
         run(model->loadAmendMessage());
-        QCOMPARE(model->reviewState().commitMessage(), QStringLiteral("Second"));
-        model->reviewState().setCommitMessage(QStringLiteral(" "));
+        QCOMPARE(ReviewState::of(*model).commitMessage(), QStringLiteral("Second"));
+        ReviewState::of(*model).setCommitMessage(QStringLiteral(" "));
         run(model->loadAmendMessage());
-        QCOMPARE(model->reviewState().commitMessage(), QStringLiteral(" "));
+        QCOMPARE(ReviewState::of(*model).commitMessage(), QStringLiteral(" "));
 
         // Never pushed while amending.
-        model->reviewState().setCommitMessage(QStringLiteral("Second, again"));
-        QSignalSpy operations(&model->status(), &OperationStatus::operationChanged);
+        ReviewState::of(*model).setCommitMessage(QStringLiteral("Second, again"));
+        QSignalSpy operations(&OperationStatus::of(*model), &OperationStatus::operationChanged);
         run(model->commitAndPush());
         QCOMPARE(operations.count(), 0);
 
         QStringList labels;
-        connect(&model->status(), &OperationStatus::operationChanged, this, [&labels, &model] {
-            if (model->status().operation()) labels.append(*model->status().operation());
+        connect(&OperationStatus::of(*model), &OperationStatus::operationChanged, this, [&labels, &model] {
+            if (OperationStatus::of(*model).operation())
+                labels.append(*OperationStatus::of(*model).operation());
         });
         QVERIFY(run(model->commit()));
         QCOMPARE(labels, QStringList{QStringLiteral("Amend")});
-        QCOMPARE(model->status().notice(), QStringLiteral("Amended the last commit."));
-        QVERIFY(!model->reviewState().amend());
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Amended the last commit."));
+        QVERIFY(!ReviewState::of(*model).amend());
         QCOMPARE(repo.git({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")}),
                  QStringLiteral("2\n"));
         QCOMPARE(repo.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}),
@@ -109,26 +110,27 @@ class RepositoryModelCommitTest : public QObject {
 
         repo.write(QStringLiteral("a.txt"), "b\n");
         run(model->stageAll());
-        model->reviewState().setCommitMessage(QStringLiteral("Pushed"));
+        ReviewState::of(*model).setCommitMessage(QStringLiteral("Pushed"));
         run(model->commitAndPush());
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(), QStringLiteral("Committed and pushed main."));
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Committed and pushed main."));
         QCOMPARE(remote->git({QStringLiteral("rev-parse"), QStringLiteral("main")}), repo.head() + u'\n');
-        QCOMPARE(model->branchState().tracking().upstream, QStringLiteral("origin/main"));
+        QCOMPARE(BranchState::of(*model).tracking().upstream, QStringLiteral("origin/main"));
 
         // The remote is gone: the commit stays, with its notice and the push's failure.
         remote.reset();
         repo.write(QStringLiteral("a.txt"), "c\n");
         run(model->stageAll());
-        model->reviewState().setCommitMessage(QStringLiteral("Kept"));
+        ReviewState::of(*model).setCommitMessage(QStringLiteral("Kept"));
         run(model->commitAndPush());
-        QCOMPARE(model->status().notice(), QStringLiteral("Committed to main."));
-        QVERIFY2(model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Push failed")),
-                 qPrintable(model->status().errorMessage().value_or(QString())));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Committed to main."));
+        QVERIFY2(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
+                     QStringLiteral("Push failed")),
+                 qPrintable(OperationStatus::of(*model).errorMessage().value_or(QString())));
         QCOMPARE(repo.git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s")}),
                  QStringLiteral("Kept\n"));
-        QCOMPARE(model->reviewState().commitMessage(), QString());
-        QCOMPARE(model->status().operation(), std::nullopt);
+        QCOMPARE(ReviewState::of(*model).commitMessage(), QString());
+        QCOMPARE(OperationStatus::of(*model).operation(), std::nullopt);
         settle(*model);
     }
 
@@ -146,16 +148,16 @@ class RepositoryModelCommitTest : public QObject {
         repo.commitFile(QStringLiteral("a.txt"), "b\n", QStringLiteral("Last\n\nBody\n"));
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QVERIFY(model->historyState().canUndoLastCommit());
-        model->reviewState().setCommitMessage(box);
+        QVERIFY(HistoryState::of(*model).canUndoLastCommit());
+        ReviewState::of(*model).setCommitMessage(box);
 
         run(model->undoLastCommit());
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("The last commit was taken back. Its changes are staged."));
-        QCOMPARE(model->reviewState().commitMessage(), expected);
-        QVERIFY(model->worktreeState().hasStagedChanges());
-        QVERIFY(!model->historyState().canUndoLastCommit());
+        QCOMPARE(ReviewState::of(*model).commitMessage(), expected);
+        QVERIFY(ChangesState::of(*model).hasStagedChanges());
+        QVERIFY(!HistoryState::of(*model).canUndoLastCommit());
         settle(*model);
     }
 
@@ -167,20 +169,20 @@ class RepositoryModelCommitTest : public QObject {
         repo.commitFile(QStringLiteral("a.txt"), "committed\n");
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        model->presentation()->setShowsHistory(true);
+        WindowPresentation::of(*model)->setShowsHistory(true);
         run(model->setScope(DiffScope::staged));
 
         run(model->popStash());
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("The stash collided with changes here. Resolve the conflicts, or "
                                 "ask an agent. The stash stays in the list."));
-        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
-        QVERIFY(model->reviewState().isReviewing());
-        QVERIFY(!model->presentation()->showsHistory());
-        QCOMPARE(model->worktreeState().conflictCount(), 1);
-        QCOMPARE(model->branchState().stashCount(), 1);
-        QCOMPARE(model->status().operation(), std::nullopt);
+        QCOMPARE(ReviewState::of(*model).scope(), DiffScope::uncommitted);
+        QVERIFY(ReviewState::of(*model).isReviewing());
+        QVERIFY(!WindowPresentation::of(*model)->showsHistory());
+        QCOMPARE(ChangesState::of(*model).conflictCount(), 1);
+        QCOMPARE(BranchState::of(*model).stashCount(), 1);
+        QCOMPARE(OperationStatus::of(*model).operation(), std::nullopt);
         settle(*model);
     }
 
@@ -195,21 +197,21 @@ class RepositoryModelCommitTest : public QObject {
         run(model->setScope(DiffScope::staged));
 
         run(model->popStash());
-        QVERIFY2(
-            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Pop stash failed")),
-            qPrintable(model->status().errorMessage().value_or(QString())));
-        QCOMPARE(model->status().notice(), std::nullopt);
-        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
-        QVERIFY(!model->reviewState().isReviewing());
+        QVERIFY2(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
+                     QStringLiteral("Pop stash failed")),
+                 qPrintable(OperationStatus::of(*model).errorMessage().value_or(QString())));
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
+        QCOMPARE(ReviewState::of(*model).scope(), DiffScope::uncommitted);
+        QVERIFY(!ReviewState::of(*model).isReviewing());
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("in the way\n"));
 
         // Out of the way, the pop works and says nothing.
-        model->status().dismissErrorMessage();
+        OperationStatus::of(*model).dismissErrorMessage();
         repo.git({QStringLiteral("checkout"), QStringLiteral("--"), QStringLiteral("a.txt")});
         run(model->popStash());
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(), std::nullopt);
-        QCOMPARE(model->branchState().stashCount(), 0);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
+        QCOMPARE(BranchState::of(*model).stashCount(), 0);
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("stashed\n"));
         settle(*model);
     }
@@ -241,14 +243,14 @@ class RepositoryModelCommitTest : public QObject {
             note(QStringLiteral("a.txt"), Side::old, 3, QStringLiteral("2"), Status::requested),
             note(QStringLiteral("b.txt"), Side::new_, 1, QStringLiteral("ONE"), Status::requested),
         };
-        ReviewRecord record = model->reviewState().record();
+        ReviewRecord record = ReviewState::of(*model).record();
         record.notes = QList<ReviewNote>{added} + unsettled + QList<ReviewNote>{removed};
         ReviewNote elsewhere = added;
         elsewhere.worktree = QStringLiteral("/elsewhere");
         record.notes.append(elsewhere);
-        ReviewStateWriter::setRecord(model->reviewState(), record);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
 
-        QCOMPARE(model->reviewState().notesInStagedChanges(), (QList<ReviewNote>{added, removed}));
+        QCOMPARE(ReviewState::of(*model).notesInStagedChanges(), (QList<ReviewNote>{added, removed}));
         settle(*model);
     }
 };

@@ -1,8 +1,8 @@
+#include "app/model/changes_state.h"
 #include "app/model/commit_selection.h"
 #include "app/model/operation_status.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "kit/history/commit.h"
 #include "kit/history/commit_operation.h"
 #include "kit/history/commit_operation_preview.h"
@@ -106,21 +106,21 @@ class RepositoryModelCommitOperationsTest : public QObject {
         const int before = topic.count();
         auto model = makeModel(topic.repo.path(), watchers);
         run(model->start());
-        model->presentation()->setShowsHistory(true);
+        WindowPresentation::of(*model)->setShowsHistory(true);
 
         OperationLabels labels(*model);
         run(model->runCommitOperation(operation, range ? topic.range() : topic.one(),
                                       landing != Landing::uncommitted, landing == Landing::combined));
         QCOMPARE(labels.shown, QStringList{CommitOperations::label(operation)});
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(), fill(notice));
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), fill(notice));
         QCOMPARE(topic.count() - before, newCommits);
         if (newCommits > 0) QCOMPARE(topic.lastMessage(), fill(message));
         if (landing == Landing::uncommitted)
             QVERIFY(!topic.repo.git({"diff", "--cached", "--name-only"}).isEmpty());
-        QCOMPARE(model->reviewState().isReviewing(), reviews);
-        QCOMPARE(model->presentation()->showsHistory(), !reviews);
-        if (reviews) QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
+        QCOMPARE(ReviewState::of(*model).isReviewing(), reviews);
+        QCOMPARE(WindowPresentation::of(*model)->showsHistory(), !reviews);
+        if (reviews) QCOMPARE(ReviewState::of(*model).scope(), DiffScope::uncommitted);
         settle(*model);
     }
 
@@ -130,8 +130,8 @@ class RepositoryModelCommitOperationsTest : public QObject {
         auto model = makeModel(topic.repo.path(), watchers);
         run(model->start());
         run(model->runCommitOperation(CommitOperation::revert, topic.range(), true, true));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(), QStringLiteral("Reverted 2 commits on HEAD."));
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Reverted 2 commits on HEAD."));
         QVERIFY(topic.lastMessage().startsWith(QStringLiteral("Revert 2 commits\n\n- ")));
         QVERIFY(!topic.repo.exists(QStringLiteral("t2.txt")) && !topic.repo.exists(QStringLiteral("t3.txt")));
         QVERIFY(topic.repo.exists(QStringLiteral("t1.txt")));
@@ -148,8 +148,8 @@ class RepositoryModelCommitOperationsTest : public QObject {
         auto model = makeModel(topic.repo.path(), watchers);
         run(model->start());
         run(model->runCommitOperation(CommitOperation::revert, CommitSelection::one(merge), true, false));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("Reverted ") + merge.shortHash() + QStringLiteral(" on main."));
         for (const char* added : {"t1.txt", "t2.txt", "t3.txt"})
             QVERIFY(!topic.repo.exists(QString::fromLatin1(added)));
@@ -169,27 +169,27 @@ class RepositoryModelCommitOperationsTest : public QObject {
             run(model->commitOperationPreview(CommitOperation::cherryPick, topic.one()));
         QVERIFY(preview);
         QCOMPARE(preview->conflicts, QStringList{QStringLiteral("t2.txt")});
-        QCOMPARE(model->status().operation(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).operation(), std::nullopt);
 
-        model->presentation()->setShowsHistory(true);
+        WindowPresentation::of(*model)->setShowsHistory(true);
         run(model->runCommitOperation(CommitOperation::cherryPick, topic.one(), true, false));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("The cherry-pick stopped at conflicts. Resolve them, or ask an "
                                 "agent, then commit. Abort Cherry-pick puts the branch back."));
-        QVERIFY(model->reviewState().isReviewing());
-        QVERIFY(!model->presentation()->showsHistory());
-        QCOMPARE(model->worktreeState().conflictCount(), 1);
+        QVERIFY(ReviewState::of(*model).isReviewing());
+        QVERIFY(!WindowPresentation::of(*model)->showsHistory());
+        QCOMPARE(ChangesState::of(*model).conflictCount(), 1);
 
         // A second run fails while the first is pending: git's text, and the review stays as it was.
-        model->reviewState().setIsReviewing(false);
-        model->status().dismissNotice();
+        ReviewState::of(*model).setIsReviewing(false);
+        OperationStatus::of(*model).dismissNotice();
         run(model->runCommitOperation(CommitOperation::revert, topic.range(), true, false));
-        QVERIFY2(
-            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Revert failed")),
-            qPrintable(model->status().errorMessage().value_or(QString())));
-        QCOMPARE(model->status().notice(), std::nullopt);
-        QVERIFY(!model->reviewState().isReviewing());
+        QVERIFY2(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
+                     QStringLiteral("Revert failed")),
+                 qPrintable(OperationStatus::of(*model).errorMessage().value_or(QString())));
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
+        QVERIFY(!ReviewState::of(*model).isReviewing());
         settle(*model);
     }
 
@@ -203,21 +203,21 @@ class RepositoryModelCommitOperationsTest : public QObject {
         }
         auto model = makeModel(topic.repo.path(), watchers);
         run(model->start());
-        model->presentation()->setShowsHistory(true);
+        WindowPresentation::of(*model)->setShowsHistory(true);
         run(model->runCommitOperation(CommitOperation::cherryPick, topic.one(), true, true));
-        QVERIFY2(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY2(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
                      QStringLiteral("Cherry-pick failed")),
-                 qPrintable(model->status().errorMessage().value_or(QString())));
-        QCOMPARE(model->status().notice(), std::nullopt);
-        QVERIFY(model->presentation()->showsHistory());
-        QVERIFY(!model->reviewState().isReviewing());
+                 qPrintable(OperationStatus::of(*model).errorMessage().value_or(QString())));
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
+        QVERIFY(WindowPresentation::of(*model)->showsHistory());
+        QVERIFY(!ReviewState::of(*model).isReviewing());
 
         // A preview that git cannot make is silently absent.
         Commit gone = topic.t2;
         gone.hash = QString(40, QLatin1Char('f'));
         QCOMPARE(run(model->commitOperationPreview(CommitOperation::revert, CommitSelection::one(gone))),
                  std::nullopt);
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Cherry-pick failed")));
         settle(*model);
     }

@@ -1,6 +1,6 @@
+#include "app/model/changes_state.h"
 #include "app/model/history_state.h"
 #include "app/model/operation_status.h"
-#include "app/model/worktree_state.h"
 #include "kit/history/conflict_choice.h"
 #include "kit/history/conflict_sides.h"
 #include "model_fixture.h"
@@ -108,25 +108,25 @@ class RepositoryModelConflictsTest : public QObject {
                                                     {QStringLiteral("r-main.txt"), Kind::addedByUs},
                                                     {QStringLiteral("r-topic.txt"), Kind::addedByThem},
                                                     {QStringLiteral("r.txt"), Kind::bothDeleted}};
-        QCOMPARE(model->worktreeState().conflictCount(), files.size());
+        QCOMPARE(ChangesState::of(*model).conflictCount(), files.size());
 
         OperationLabels labels(*model);
         for (qsizetype i = 0; i < files.size(); ++i) {
             const auto& [path, kind] = files.at(i);
             QCOMPARE(changedFile(*model, path).conflict->kind, kind);
             run(model->takeConflictSide(side, path, kind));
-            QCOMPARE(model->status().errorMessage(), std::nullopt);
+            QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
             QVERIFY2(!isUnmerged(fixture.repo, path), qPrintable(path));
             if (expected.at(i) == "-")
                 QVERIFY2(!fixture.repo.exists(path), qPrintable(path));
             else
                 QCOMPARE(fixture.repo.read(path), expected.at(i));
             // The notice waits for the last conflict.
-            if (i + 1 < files.size()) QCOMPARE(model->status().notice(), std::nullopt);
+            if (i + 1 < files.size()) QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         }
         QCOMPARE(labels.shown, QStringList(files.size(), QStringLiteral("Resolve conflict")));
-        QCOMPARE(model->worktreeState().conflictCount(), 0);
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(ChangesState::of(*model).conflictCount(), 0);
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("All conflicts are resolved. Commit to finish the merge."));
         settle(*model);
     }
@@ -138,22 +138,22 @@ class RepositoryModelConflictsTest : public QObject {
         fixture.repo.write(QStringLiteral("m.txt"), "both\n");
         run(model->markResolved(QStringLiteral("m.txt")));
         QVERIFY(!isUnmerged(fixture.repo, QStringLiteral("m.txt")));
-        QCOMPARE(model->status().notice(), std::nullopt); // others are still in conflict
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt); // others are still in conflict
 
         // The markers come back, and the file is unmerged again.
         run(model->restoreConflict(QStringLiteral("m.txt")));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         QVERIFY(isUnmerged(fixture.repo, QStringLiteral("m.txt")));
         QVERIFY(fixture.repo.read(QStringLiteral("m.txt")).startsWith("<<<<<<< "));
-        QCOMPARE(model->historyState().conflictTexts().value(QStringLiteral("m.txt")).hunks().size(), 1);
+        QCOMPARE(HistoryState::of(*model).conflictTexts().value(QStringLiteral("m.txt")).hunks().size(), 1);
 
         // A path git does not know fails under its label, with no notice.
         run(model->markResolved(QStringLiteral("missing.txt")));
-        QVERIFY2(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY2(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
                      QStringLiteral("Mark resolved failed")),
-                 qPrintable(model->status().errorMessage().value_or(QString())));
-        QCOMPARE(model->status().notice(), std::nullopt);
-        QCOMPARE(model->status().operation(), std::nullopt);
+                 qPrintable(OperationStatus::of(*model).errorMessage().value_or(QString())));
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).operation(), std::nullopt);
         settle(*model);
     }
 
@@ -173,7 +173,7 @@ class RepositoryModelConflictsTest : public QObject {
         run(model->start());
         repo.write(QStringLiteral("a.txt"), "both\n");
         run(model->markResolved(QStringLiteral("a.txt")));
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("All conflicts are resolved. Commit to finish the cherry-pick."));
         settle(*model);
     }
@@ -183,25 +183,25 @@ class RepositoryModelConflictsTest : public QObject {
         auto model = makeModel(fixture.repo.path(), watchers);
         run(model->start());
         const QString path = QStringLiteral("f.txt");
-        QCOMPARE(model->historyState().conflictTexts().value(path).hunks().size(), 2);
+        QCOMPARE(HistoryState::of(*model).conflictTexts().value(path).hunks().size(), 2);
 
         // The first hunk goes; the second keeps its markers; CRLF lines stay CRLF.
         run(model->saveMergedText(0, path, ConflictChoice::oursThenTheirs));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         const QByteArray once = fixture.repo.read(path);
         QVERIFY2(once.startsWith("a\r\nB main\r\nB topic\r\nc\r\n"), once.constData());
         QCOMPARE(once.count("<<<<<<< "), 1);
         QVERIFY(once.contains("H main\r\n") && once.contains("H topic\r\n"));
         QVERIFY(isUnmerged(fixture.repo, path));
-        QCOMPARE(model->historyState().conflictTexts().value(path).hunks().size(), 1);
+        QCOMPARE(HistoryState::of(*model).conflictTexts().value(path).hunks().size(), 1);
 
         run(model->saveMergedText(0, path, ConflictChoice::theirs));
         QCOMPARE(fixture.repo.read(path), QByteArray("a\r\nB main\r\nB topic\r\nc\r\nd\r\ne\r\nf\r\ng\r\nH "
                                                      "topic\r\ni\r\n"));
         QVERIFY(isUnmerged(fixture.repo, path));
-        QCOMPARE(model->worktreeState().conflictCount(), 1);
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(ChangesState::of(*model).conflictCount(), 1);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         settle(*model);
     }
 
@@ -216,17 +216,17 @@ class RepositoryModelConflictsTest : public QObject {
         fixture.repo.write(path, "agent's own\n");
         run(model->saveMergedText(1, path, ConflictChoice::ours));
         QCOMPARE(fixture.repo.read(path), QByteArray("agent's own\n"));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("f.txt changed after its conflicts were shown. Look at it again."));
-        QCOMPARE(model->status().operation(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).operation(), std::nullopt);
 
         // A path the load did not parse: nothing at all.
-        model->status().dismissNotice();
+        OperationStatus::of(*model).dismissNotice();
         labels.shown.clear();
         run(model->saveMergedText(0, QStringLiteral("other.txt"), ConflictChoice::ours));
         QVERIFY(labels.shown.isEmpty());
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         QVERIFY(!fixture.repo.exists(QStringLiteral("other.txt")));
         settle(*model);
     }

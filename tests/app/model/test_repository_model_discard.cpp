@@ -1,6 +1,6 @@
+#include "app/model/changes_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/review_state.h"
-#include "app/model/worktree_state.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 #include "support/pool_gate.h"
@@ -19,7 +19,7 @@ using namespace corvask::testing;
 namespace {
 
 bool hasChange(const RepositoryModel& model, const QString& path) {
-    return paths(model.worktreeState().changes()).contains(path);
+    return paths(ChangesState::of(model).changes()).contains(path);
 }
 
 const QString explanation =
@@ -60,14 +60,14 @@ class RepositoryModelDiscardTest : public QObject {
             QVERIFY(repo.exists(QStringLiteral("new.txt")));
         }
         run(std::move(discarding));
-        QCOMPARE(model->status().notice(), QStringLiteral("Moved new.txt to the Trash."));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Moved new.txt to the Trash."));
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         QVERIFY(!repo.exists(QStringLiteral("new.txt")));
         QVERIFY(!hasChange(*model, QStringLiteral("new.txt")));
         const QString trash = QDir::homePath() + QStringLiteral("/.local/share/Trash/files");
         QVERIFY(!QDir(trash).entryList({QStringLiteral("new*.txt")}).isEmpty());
-        QVERIFY(model->reviewState().record().discards.isEmpty());
-        QCOMPARE(model->reviewState().lastDiscard(), std::nullopt);
+        QVERIFY(ReviewState::of(*model).record().discards.isEmpty());
+        QCOMPARE(ReviewState::of(*model).lastDiscard(), std::nullopt);
         settle(*model);
     }
 
@@ -80,13 +80,13 @@ class RepositoryModelDiscardTest : public QObject {
         LoadCounter loads(*model);
 
         run(model->discard(changedFile(*model, QStringLiteral("new.txt")), QSet<LineRef>{{0, 0}}));
-        QCOMPARE(model->status().errorMessage(),
+        QCOMPARE(OperationStatus::of(*model).errorMessage(),
                  QStringLiteral(
                      "new.txt is not tracked yet, so there is no earlier version to put back for single "
                      "lines. Discard the whole file, or edit it."));
         QCOMPARE(repo.read(QStringLiteral("new.txt")), QByteArray("one\ntwo\n"));
         QCOMPARE(loads.count, 0);
-        QCOMPARE(model->status().operation(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).operation(), std::nullopt);
         settle(*model);
     }
 
@@ -104,32 +104,32 @@ class RepositoryModelDiscardTest : public QObject {
         model->selectLine(LineRef{1, 3}, file.path(), DiffPart::unstaged, false, *file.unstaged);
         model->selectLine(LineRef{1, 4}, file.path(), DiffPart::unstaged, false, *file.unstaged);
         const QSet<LineRef> lastHunk =
-            model->reviewState().selection().value(PartKey{file.path(), DiffPart::unstaged});
+            ReviewState::of(*model).selection().value(PartKey{file.path(), DiffPart::unstaged});
 
         run(model->discard(file, lastHunk));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         QCOMPARE(repo.read(QStringLiteral("a[1].txt")), QByteArray("ONE\n2\n3\n4\n5\n6\n7\n8\n9\n"));
         QCOMPARE(repo.read(QStringLiteral("a1.txt")), QByteArray("1\nTWO\n3\n"));
-        QVERIFY(!model->reviewState().selection().contains(PartKey{file.path(), DiffPart::unstaged}));
-        QCOMPARE(model->reviewState().record().discards.size(), 1);
-        const DiscardRecord record = model->reviewState().record().discards.first();
-        QCOMPARE(model->reviewState().lastDiscard(), record);
+        QVERIFY(!ReviewState::of(*model).selection().contains(PartKey{file.path(), DiffPart::unstaged}));
+        QCOMPARE(ReviewState::of(*model).record().discards.size(), 1);
+        const DiscardRecord record = ReviewState::of(*model).record().discards.first();
+        QCOMPARE(ReviewState::of(*model).lastDiscard(), record);
         QCOMPARE(record.path, QStringLiteral("a[1].txt"));
         QCOMPARE(record.worktree, repo.path());
         QVERIFY(record.patch.contains(QStringLiteral("+NINE")));
         QVERIFY(!record.patch.contains(QStringLiteral("ONE")));
         QCOMPARE(record.blob, std::nullopt);
         QCOMPARE(record.wholeFile, std::nullopt);
-        QCOMPARE(model->reviewState().discards(), QList<DiscardRecord>{record});
+        QCOMPARE(ReviewState::of(*model).discards(), QList<DiscardRecord>{record});
 
         run(model->undoDiscard(record));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().operation(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).operation(), std::nullopt);
         QCOMPARE(repo.read(QStringLiteral("a[1].txt")), QByteArray("ONE\n2\n3\n4\n5\n6\n7\n8\nNINE\n"));
         QCOMPARE(repo.read(QStringLiteral("a1.txt")), QByteArray("1\nTWO\n3\n"));
-        QVERIFY(model->reviewState().record().discards.isEmpty());
-        QCOMPARE(model->reviewState().lastDiscard(), std::nullopt);
+        QVERIFY(ReviewState::of(*model).record().discards.isEmpty());
+        QCOMPARE(ReviewState::of(*model).lastDiscard(), std::nullopt);
         settle(*model);
     }
 
@@ -179,26 +179,26 @@ class RepositoryModelDiscardTest : public QObject {
         QVERIFY(file.unstaged && file.unstaged->hunks.isEmpty());
 
         run(model->discard(file, std::nullopt));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         QVERIFY(!hasChange(*model, path));
         QCOMPARE(repo.read(path), committed);
         QCOMPARE(QFileInfo(repo.file(path)).isExecutable(), committedExecutable);
-        QCOMPARE(model->reviewState().selection().size(), 1);
-        QCOMPARE(model->reviewState().record().discards.size(), 1);
-        const DiscardRecord record = model->reviewState().record().discards.first();
-        QCOMPARE(model->reviewState().lastDiscard(), record);
+        QCOMPARE(ReviewState::of(*model).selection().size(), 1);
+        QCOMPARE(ReviewState::of(*model).record().discards.size(), 1);
+        const DiscardRecord record = ReviewState::of(*model).record().discards.first();
+        QCOMPARE(ReviewState::of(*model).lastDiscard(), record);
         QCOMPARE(record.wholeFile, std::optional<bool>(true));
         QVERIFY(record.patch.isEmpty());
         QVERIFY(record.blob.has_value());
         QCOMPARE(record.leftBlob, repo.repository().blobID(path));
 
         run(model->undoDiscard(record));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         QCOMPARE(repo.read(path), changed);
         QCOMPARE(QFileInfo(repo.file(path)).isExecutable(), changedExecutable);
         QCOMPARE(repo.read(QStringLiteral("a1.bin")), QByteArray("look-alike\n"));
         QVERIFY(hasChange(*model, path));
-        QVERIFY(model->reviewState().record().discards.isEmpty());
+        QVERIFY(ReviewState::of(*model).record().discards.isEmpty());
         settle(*model);
     }
 
@@ -216,22 +216,22 @@ class RepositoryModelDiscardTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         run(model->discard(changedFile(*model, path), std::nullopt));
-        const DiscardRecord record = *model->reviewState().lastDiscard();
+        const DiscardRecord record = *ReviewState::of(*model).lastDiscard();
         QCOMPARE(record.wholeFile.value_or(false), wholeFile);
         const QByteArray later = wholeFile ? QByteArray("\x00later", 6) : QByteArray("1\nZWEI\n3\n");
         repo.write(path, later);
 
         run(model->undoDiscard(record));
-        const QString error = model->status().errorMessage().value_or(QString());
+        const QString error = OperationStatus::of(*model).errorMessage().value_or(QString());
         QVERIFY2(error.startsWith(QStringLiteral("Undo discard failed")), qPrintable(error));
         QVERIFY(error.endsWith(explanation));
         if (wholeFile)
             QCOMPARE(error, QStringLiteral("Undo discard failed: The file changed after it was discarded.") +
                                 explanation);
-        QCOMPARE(model->status().operation(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).operation(), std::nullopt);
         QCOMPARE(repo.read(path), later);
-        QCOMPARE(model->reviewState().record().discards, QList<DiscardRecord>{record});
-        QCOMPARE(model->reviewState().lastDiscard(), record);
+        QCOMPARE(ReviewState::of(*model).record().discards, QList<DiscardRecord>{record});
+        QCOMPARE(ReviewState::of(*model).lastDiscard(), record);
         settle(*model);
     }
 
@@ -246,10 +246,10 @@ class RepositoryModelDiscardTest : public QObject {
 
         run(model->discard(changedFile(*model, QStringLiteral("a.txt")), std::nullopt));
         QCOMPARE(loads.count, 1);
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(), std::nullopt);
-        QVERIFY(model->reviewState().record().discards.isEmpty());
-        QCOMPARE(model->reviewState().lastDiscard(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
+        QVERIFY(ReviewState::of(*model).record().discards.isEmpty());
+        QCOMPARE(ReviewState::of(*model).lastDiscard(), std::nullopt);
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("2\n"));
         settle(*model);
     }
@@ -261,14 +261,14 @@ class RepositoryModelDiscardTest : public QObject {
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
         run(model->discard(changedFile(*model, QStringLiteral("b.txt")), std::nullopt));
-        const DiscardRecord own = *model->reviewState().lastDiscard();
+        const DiscardRecord own = *ReviewState::of(*model).lastDiscard();
         run(model->selectWorktree(linked.linked));
-        QVERIFY(model->reviewState().discards().isEmpty());
+        QVERIFY(ReviewState::of(*model).discards().isEmpty());
 
         run(model->undoDiscard(own));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         QCOMPARE(linked.repo.read(QStringLiteral("b.txt")), QByteArray("1\nTWO\n"));
-        QVERIFY(model->reviewState().record().discards.isEmpty());
+        QVERIFY(ReviewState::of(*model).record().discards.isEmpty());
         settle(*model);
     }
 
@@ -288,15 +288,15 @@ class RepositoryModelDiscardTest : public QObject {
         const DiscardRecord noon = dated(repo.path(), QStringLiteral("12:00"));
         const DiscardRecord elsewhere = dated(QStringLiteral("/elsewhere"), QStringLiteral("13:00"));
         const DiscardRecord eleven = dated(repo.path(), QStringLiteral("11:00"));
-        ReviewRecord record = model->reviewState().record();
+        ReviewRecord record = ReviewState::of(*model).record();
         record.discards = {ten, noon, elsewhere, eleven};
-        ReviewStateWriter::setRecord(model->reviewState(), record);
-        model->reviewState().setLastDiscard(eleven);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
+        ReviewState::of(*model).setLastDiscard(eleven);
 
-        QCOMPARE(model->reviewState().discards(), (QList<DiscardRecord>{noon, eleven, ten}));
+        QCOMPARE(ReviewState::of(*model).discards(), (QList<DiscardRecord>{noon, eleven, ten}));
         model->forgetDiscards();
-        QCOMPARE(model->reviewState().record().discards, QList<DiscardRecord>{elsewhere});
-        QCOMPARE(model->reviewState().lastDiscard(), eleven);
+        QCOMPARE(ReviewState::of(*model).record().discards, QList<DiscardRecord>{elsewhere});
+        QCOMPARE(ReviewState::of(*model).lastDiscard(), eleven);
         settle(*model);
     }
 };

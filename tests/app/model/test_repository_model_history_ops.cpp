@@ -1,7 +1,6 @@
 #include "app/model/branch_state.h"
 #include "app/model/history_state.h"
 #include "app/model/operation_status.h"
-#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "kit/history/bisect_status.h"
 #include "kit/history/commit.h"
@@ -9,6 +8,7 @@
 #include "kit/history/rebase_step.h"
 #include "kit/history/reflog_entry.h"
 #include "model_fixture.h"
+#include "support/model_reads.h"
 #include "support/widgets_test_main.h"
 
 #include <QClipboard>
@@ -70,23 +70,23 @@ class RepositoryModelHistoryOpsTest : public QObject {
         model->copyCommitID(second);
         QCOMPARE(QGuiApplication::clipboard()->text(), second.hash);
         QCOMPARE(second.hash.size(), 40);
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("Copied ") + second.hash.left(7) + QLatin1Char('.'));
 
-        model->status().dismissNotice();
+        OperationStatus::of(*model).dismissNotice();
         run(model->checkOutCommit(second));
         QCOMPARE(four.repo.head(), second.hash);
-        QCOMPARE(model->branchState().branch(), std::nullopt);
-        QCOMPARE(model->status().notice(), std::nullopt);
-        QCOMPARE(model->status().operation(), std::nullopt);
+        QCOMPARE(BranchState::of(*model).branch(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).operation(), std::nullopt);
 
         // A commit git does not know fails under its label.
         Commit gone = second;
         gone.hash = QString(40, QLatin1Char('e'));
         run(model->checkOutCommit(gone));
-        QVERIFY2(
-            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Check out failed")),
-            qPrintable(model->status().errorMessage().value_or(QString())));
+        QVERIFY2(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
+                     QStringLiteral("Check out failed")),
+                 qPrintable(OperationStatus::of(*model).errorMessage().value_or(QString())));
         settle(*model);
     }
 
@@ -101,22 +101,22 @@ class RepositoryModelHistoryOpsTest : public QObject {
             QStringLiteral("Origin is not on GitHub, so there is no page for this commit.");
 
         run(model->openCommitPage(commit)); // no origin at all
-        QCOMPARE(model->status().notice(), noPage);
+        QCOMPARE(OperationStatus::of(*model).notice(), noPage);
         four.repo.git({QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("origin"),
                        QStringLiteral("https://gitlab.com/ann/app.git")});
-        model->status().dismissNotice();
+        OperationStatus::of(*model).dismissNotice();
         run(model->openCommitPage(commit));
-        QCOMPARE(model->status().notice(), noPage);
+        QCOMPARE(OperationStatus::of(*model).notice(), noPage);
         QVERIFY(catcher.opened.isEmpty());
 
         four.repo.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
                        QStringLiteral("git@github.com:ann/app.git")});
-        model->status().dismissNotice();
+        OperationStatus::of(*model).dismissNotice();
         run(model->openCommitPage(commit));
         QCOMPARE(catcher.opened,
                  QList<QUrl>{QUrl(QStringLiteral("https://github.com/ann/app/commit/") + commit.hash)});
-        QCOMPARE(model->status().notice(), std::nullopt);
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         settle(*model);
     }
@@ -130,8 +130,8 @@ class RepositoryModelHistoryOpsTest : public QObject {
         four.repo.git({QStringLiteral("push"), QStringLiteral("--quiet"), QStringLiteral("origin"),
                        QStringLiteral("main")});
         run(model->pullLFS());
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(), QStringLiteral("Downloaded the LFS files."));
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Downloaded the LFS files."));
         settle(*model);
     }
 
@@ -142,12 +142,13 @@ class RepositoryModelHistoryOpsTest : public QObject {
         OperationLabels labels(*model);
         run(model->startBisect(commitAt(four.repo, four.base)));
         QCOMPARE(labels.shown, QStringList{QStringLiteral("Bisect")});
-        QVERIFY(model->historyState().bisect());
+        QVERIFY(HistoryState::of(*model).bisect());
         const QString testing = four.repo.head();
         QVERIFY(four.hashes.contains(testing));
-        QCOMPARE(model->historyState().bisect()->testing, testing);
-        QCOMPARE(model->status().notice(), QStringLiteral("Checked out ") + testing.left(7) +
-                                               QStringLiteral(" to test. Try it, then say Good or Bad."));
+        QCOMPARE(HistoryState::of(*model).bisect()->testing, testing);
+        QCOMPARE(OperationStatus::of(*model).notice(),
+                 QStringLiteral("Checked out ") + testing.left(7) +
+                     QStringLiteral(" to test. Try it, then say Good or Bad."));
         settle(*model);
     }
 
@@ -169,8 +170,8 @@ class RepositoryModelHistoryOpsTest : public QObject {
                                      {four.hashes.at(2), Action::reword, QStringLiteral("third, reworded")},
                                      {four.hashes.at(3), Action::drop, std::nullopt}};
         run(model->interactiveRebase(four.base, plan, 4));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(), QStringLiteral("Rebased main: 4 commits became 2."));
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Rebased main: 4 commits became 2."));
         QCOMPARE(four.count(), 3);
         QVERIFY(!four.repo.exists(QStringLiteral("c4.txt")));
         QVERIFY(four.repo.exists(QStringLiteral("c2.txt")));
@@ -181,7 +182,7 @@ class RepositoryModelHistoryOpsTest : public QObject {
         const QString last = four.repo.head();
         run(model->interactiveRebase(commitAt(four.repo, QStringLiteral("HEAD~1")).hash,
                                      {{last, Action::pick, std::nullopt}}, 1));
-        QCOMPARE(model->status().notice(), QStringLiteral("Rebased HEAD: 1 commit became 1."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Rebased HEAD: 1 commit became 1."));
         settle(*model);
     }
 
@@ -193,15 +194,15 @@ class RepositoryModelHistoryOpsTest : public QObject {
         const QString base = four.hashes.last();
         auto model = makeModel(four.repo.path(), watchers);
         run(model->start());
-        model->presentation()->setShowsHistory(true);
+        WindowPresentation::of(*model)->setShowsHistory(true);
         run(model->interactiveRebase(
             base, {{second, Action::pick, std::nullopt}, {first, Action::pick, std::nullopt}}, 2));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->historyState().pendingOperation(), PendingOperation::rebase());
-        QVERIFY(model->status().notice().value_or(QString()).startsWith(
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(HistoryState::of(*model).pendingOperation(), PendingOperation::rebase());
+        QVERIFY(OperationStatus::of(*model).notice().value_or(QString()).startsWith(
             QStringLiteral("The rebase stopped at a conflict in ") + second.left(7)));
-        QVERIFY(model->reviewState().isReviewing());
-        QVERIFY(!model->presentation()->showsHistory());
+        QVERIFY(testing::isReviewing(*model));
+        QVERIFY(!WindowPresentation::of(*model)->showsHistory());
         run(model->abortOperation());
         QCOMPARE(four.repo.head(), second);
         settle(*model);
@@ -233,19 +234,19 @@ class RepositoryModelHistoryOpsTest : public QObject {
             plan.append({commit.hash, Action::pick, std::nullopt});
         plan.first().action = Action::drop;
         run(model->interactiveRebase(base, plan, 200));
-        QVERIFY2(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY2(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
                      QStringLiteral("Interactive rebase failed")),
-                 qPrintable(model->status().errorMessage().value_or(QString())));
-        QCOMPARE(model->status().notice(), std::nullopt);
+                 qPrintable(OperationStatus::of(*model).errorMessage().value_or(QString())));
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         QCOMPARE(repo.head(), head);
-        QCOMPARE(model->historyState().pendingOperation(), std::nullopt);
+        QCOMPARE(HistoryState::of(*model).pendingOperation(), std::nullopt);
 
         // A base git does not know lists nothing, silently.
-        model->status().dismissErrorMessage();
+        OperationStatus::of(*model).dismissErrorMessage();
         Commit gone;
         gone.hash = QString(40, QLatin1Char('d'));
         QCOMPARE(run(model->interactiveRebaseCommits(gone)), std::nullopt);
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         settle(*model);
     }
 
@@ -271,7 +272,7 @@ class RepositoryModelHistoryOpsTest : public QObject {
         QCOMPARE(left->hash, four.hashes.last());
         QCOMPARE(left->subject, QStringLiteral("c4"));
         QCOMPARE(run(model->reflogCommit(QString(40, QLatin1Char('a')))), std::nullopt);
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         settle(*model);
     }
 };

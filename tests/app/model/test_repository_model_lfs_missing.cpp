@@ -19,13 +19,14 @@ class RepositoryModelLfsMissingTest : public QObject {
         repo.commit();
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QVERIFY(model->branchState().usesLFS());
+        QVERIFY(BranchState::of(*model).usesLFS());
         const LoadCounter loads(*model);
         QStringList labels;
-        connect(&model->status(), &OperationStatus::operationChanged, model.get(),
-                [&] { labels.append(model->status().operation().value_or(QStringLiteral("-"))); });
+        connect(&OperationStatus::of(*model), &OperationStatus::operationChanged, model.get(), [&] {
+            labels.append(OperationStatus::of(*model).operation().value_or(QStringLiteral("-")));
+        });
         run(model->pullLFS());
-        QCOMPARE(model->status().errorMessage(),
+        QCOMPARE(OperationStatus::of(*model).errorMessage(),
                  QStringLiteral(
                      "This repository keeps files in Git LFS, but git-lfs is not installed. Install it "
                      "(install git-lfs with your package manager, then git lfs install) and pull again."));

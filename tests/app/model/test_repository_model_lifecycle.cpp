@@ -1,4 +1,5 @@
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/history_model.h"
 #include "app/model/operation_status.h"
 #include "app/model/review_state.h"
@@ -28,26 +29,26 @@ class RepositoryModelLifecycleTest : public QObject {
         linked.repo.git({QStringLiteral("branch"), QStringLiteral("topic")});
         auto model = makeModel(linked.repo.path(), watchers);
         LoadCounter loads(*model);
-        QSignalSpy loaded(&model->worktreeState(), &WorktreeState::hasLoadedChanged);
+        QSignalSpy loaded(&ChangesState::of(*model), &ChangesState::hasLoadedChanged);
         watchers.made.clear();
         run(model->start());
 
-        QCOMPARE(model->worktreeState().worktrees().size(), 2);
-        QCOMPARE(model->worktreeState().worktrees()[0].path, linked.repo.path());
-        QVERIFY(model->worktreeState().worktrees()[0].isMain);
-        QCOMPARE(model->worktreeState().worktrees()[1].path, linked.linked);
-        QCOMPARE(model->branchState().defaultBase(), QStringLiteral("main"));
-        QCOMPARE(model->branchState().branches(),
+        QCOMPARE(WorktreeState::of(*model).worktrees().size(), 2);
+        QCOMPARE(WorktreeState::of(*model).worktrees()[0].path, linked.repo.path());
+        QVERIFY(WorktreeState::of(*model).worktrees()[0].isMain);
+        QCOMPARE(WorktreeState::of(*model).worktrees()[1].path, linked.linked);
+        QCOMPARE(BranchState::of(*model).defaultBase(), QStringLiteral("main"));
+        QCOMPARE(BranchState::of(*model).branches(),
                  (QStringList{QStringLiteral("feature"), QStringLiteral("main"), QStringLiteral("topic")}));
         QCOMPARE(watchers.made.size(), 1);
         QCOMPARE(watchers.made[0].paths,
                  (QStringList{linked.repo.path(), linked.repo.path() + QStringLiteral("/.git")}));
         QCOMPARE(watchers.made[0].latency, 0.4);
         QCOMPARE(loads.count, 1);
-        QVERIFY(model->worktreeState().hasLoaded());
+        QVERIFY(ChangesState::of(*model).hasLoaded());
         QCOMPARE(loaded.count(), 1);
-        QCOMPARE(model->branchState().branch(), QStringLiteral("main"));
-        QVERIFY(model->worktreeState().changesAreCurrent());
+        QCOMPARE(BranchState::of(*model).branch(), QStringLiteral("main"));
+        QVERIFY(ChangesState::of(*model).changesAreCurrent());
     }
 
     void aSecondWindowStartsAgainOnTheSameModel() {
@@ -58,16 +59,16 @@ class RepositoryModelLifecycleTest : public QObject {
         QCOMPARE(watchers.alive, 1);
         linked.repo.git({QStringLiteral("branch"), QStringLiteral("later")});
         LoadCounter loads(*model);
-        QSignalSpy loaded(&model->worktreeState(), &WorktreeState::hasLoadedChanged);
+        QSignalSpy loaded(&ChangesState::of(*model), &ChangesState::hasLoadedChanged);
         QSignalSpy watcher(model.get(), &RepositoryModel::watcherChanged);
         run(model->start());
-        QVERIFY(model->branchState().branches().contains(QStringLiteral("later")));
+        QVERIFY(BranchState::of(*model).branches().contains(QStringLiteral("later")));
         QCOMPARE(watchers.made.size(), madeBefore + 1);
         QCOMPARE(watchers.alive, 1); // the first watcher was dropped
         QCOMPARE(watcher.count(), 1);
         QCOMPARE(loads.count, 1);
         QCOMPARE(loaded.count(), 0);
-        QVERIFY(model->worktreeState().hasLoaded());
+        QVERIFY(ChangesState::of(*model).hasLoaded());
     }
 
     void aRemovedLastWorktreeFallsBackToTheFirstListed() {
@@ -77,15 +78,15 @@ class RepositoryModelLifecycleTest : public QObject {
         ReviewStore(linked.repo.path()).save(record);
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
-        QCOMPARE(model->worktreeState().selectedPath(), linked.repo.path());
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), linked.repo.path());
 
         // A remembered worktree that is still there is shown.
         record.lastWorktree = linked.linked;
         ReviewStore(linked.repo.path()).save(record);
         auto again = makeModel(linked.repo.path(), watchers);
         run(again->start());
-        QCOMPARE(again->worktreeState().selectedPath(), linked.linked);
-        QCOMPARE(again->branchState().branch(), QStringLiteral("feature"));
+        QCOMPARE(WorktreeState::of(*again).selectedPath(), linked.linked);
+        QCOMPARE(BranchState::of(*again).branch(), QStringLiteral("feature"));
     }
 
     // The record, however large, is read on the pool: the model is made while the pool is held. The
@@ -100,27 +101,27 @@ class RepositoryModelLifecycleTest : public QObject {
         {
             PoolGate gate;
             model = makeModel(linked.repo.path(), watchers);
-            QVERIFY(model->reviewState().record().notes.isEmpty());
+            QVERIFY(ReviewState::of(*model).record().notes.isEmpty());
         }
         struct Published {
             QString worktree;
             qsizetype notes;
         };
         QList<Published> published;
-        connect(&model->worktreeState(), &WorktreeState::changesAreCurrentChanged, this, [&] {
+        connect(&ChangesState::of(*model), &ChangesState::changesAreCurrentChanged, this, [&] {
             published.append(
-                {model->worktreeState().selectedPath(), model->reviewState().record().notes.size()});
+                {WorktreeState::of(*model).selectedPath(), ReviewState::of(*model).record().notes.size()});
         });
         run(model->start());
-        QCOMPARE(bodies(model->reviewState().record().notes), bodies(record.notes));
+        QCOMPARE(bodies(ReviewState::of(*model).record().notes), bodies(record.notes));
         QVERIFY(!published.isEmpty());
         QCOMPARE(published.first().worktree, linked.linked);
         QCOMPARE(published.first().notes, 1);
         // A second window on the model reads nothing again.
-        QSignalSpy recordChanged(&model->reviewState(), &ReviewState::recordChanged);
+        QSignalSpy recordChanged(&ReviewState::of(*model), &ReviewState::recordChanged);
         run(model->start());
         QCOMPARE(recordChanged.count(), 0);
-        QCOMPARE(model->worktreeState().selectedPath(), linked.linked);
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), linked.linked);
     }
 
     // A note added before the record came in is joined with the file's notes, never written over them.
@@ -133,19 +134,19 @@ class RepositoryModelLifecycleTest : public QObject {
         {
             PoolGate gate;
             model = makeModel(linked.repo.path(), watchers);
-            model->reviewState().setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
-                                                        QStringLiteral("a"), QString(),
-                                                        QStringLiteral("added early")});
+            ReviewState::of(*model).setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
+                                                           QStringLiteral("a"), QString(),
+                                                           QStringLiteral("added early")});
             model->saveDraftNote();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!model->reviewState().isSavingRecord(), 120000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ReviewState::of(*model).isSavingRecord(), 120000);
         run(model->start());
         const auto sorted = [](QStringList list) {
             list.sort();
             return list;
         };
         const QStringList both{QStringLiteral("added early"), QStringLiteral("on file")};
-        QCOMPARE(sorted(bodies(model->reviewState().record().notes)), both);
+        QCOMPARE(sorted(bodies(ReviewState::of(*model).record().notes)), both);
         QCOMPARE(sorted(bodies(ReviewStore(linked.repo.path()).load().notes)), both);
     }
 
@@ -157,14 +158,14 @@ class RepositoryModelLifecycleTest : public QObject {
         ReviewStore(path).save(record);
         auto model = makeModel(path, watchers);
         run(model->start());
-        QCOMPARE(model->worktreeState().worktrees().size(), 1);
-        const Worktree& only = model->worktreeState().worktrees().first();
+        QCOMPARE(WorktreeState::of(*model).worktrees().size(), 1);
+        const Worktree& only = WorktreeState::of(*model).worktrees().first();
         QCOMPARE(only.path, path);
         QVERIFY(only.isMain);
         QVERIFY(!only.head && !only.branch && !only.isLocked && !only.isPrunable);
-        QCOMPARE(model->worktreeState().selectedPath(), path);
-        QVERIFY(model->worktreeState().hasLoaded());
-        QVERIFY(model->status().errorMessage()); // the failed changes read is the one shown
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), path);
+        QVERIFY(ChangesState::of(*model).hasLoaded());
+        QVERIFY(OperationStatus::of(*model).errorMessage()); // the failed changes read is the one shown
         QCOMPARE(watchers.made.last().paths, QStringList{path});
     }
 
@@ -173,8 +174,8 @@ class RepositoryModelLifecycleTest : public QObject {
         QVERIFY(QDir(linked.linked).removeRecursively());
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->reloadWorktrees());
-        QCOMPARE(model->worktreeState().worktrees().size(), 1);
-        QCOMPARE(model->worktreeState().worktrees().first().path, linked.repo.path());
+        QCOMPARE(WorktreeState::of(*model).worktrees().size(), 1);
+        QCOMPARE(WorktreeState::of(*model).worktrees().first().path, linked.repo.path());
     }
 
     void aWorktreeOpenedBeforeTheFirstLoadWaitsForIt() {
@@ -183,12 +184,12 @@ class RepositoryModelLifecycleTest : public QObject {
         QCoro::Task<> starting = model->start();
         run(model->openWorktree(QStringLiteral("/somewhere/else")));
         run(model->openWorktree(linked.linked));
-        QCOMPARE(model->worktreeState().pendingWorktree(), linked.linked);
-        QCOMPARE(model->worktreeState().selectedPath(), linked.repo.path());
+        QCOMPARE(WorktreeState::of(*model).pendingWorktree(), linked.linked);
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), linked.repo.path());
         run(std::move(starting));
-        QCOMPARE(model->worktreeState().pendingWorktree(), std::nullopt);
-        QCOMPARE(model->worktreeState().selectedPath(), linked.linked);
-        QCOMPARE(model->branchState().branch(), QStringLiteral("feature"));
+        QCOMPARE(WorktreeState::of(*model).pendingWorktree(), std::nullopt);
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), linked.linked);
+        QCOMPARE(BranchState::of(*model).branch(), QStringLiteral("feature"));
     }
 
     void theWatcherAsksTheModelForARefreshWhileItLives() {
@@ -211,10 +212,10 @@ class RepositoryModelLifecycleTest : public QObject {
         run(model->start());
         run(model->selectWorktree(linked.linked));
         run(model->loadHistory());
-        QCOMPARE(model->history()->worktree(), linked.linked);
-        QCOMPARE(model->history()->base(), QStringLiteral("main"));
-        QVERIFY(model->history()->repository());
-        QCOMPARE(model->history()->repository()->directory(), linked.linked);
+        QCOMPARE(HistoryModel::of(*model)->worktree(), linked.linked);
+        QCOMPARE(HistoryModel::of(*model)->base(), QStringLiteral("main"));
+        QVERIFY(HistoryModel::of(*model)->repository());
+        QCOMPARE(HistoryModel::of(*model)->repository()->directory(), linked.linked);
     }
 };
 

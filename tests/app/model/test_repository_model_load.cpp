@@ -1,9 +1,12 @@
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/history_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/review_state.h"
+#include "app/model/worktree_state.h"
 #include "kit/git/git.h"
 #include "model_fixture.h"
+#include "support/changes_state_writer.h"
 #include "support/isolation.h"
 #include "support/pool_gate.h"
 #include "support/review_state_writer.h"
@@ -24,8 +27,8 @@ namespace {
 class PublishedChanges {
   public:
     explicit PublishedChanges(RepositoryModel& model) {
-        QObject::connect(&model.worktreeState(), &WorktreeState::changesChanged, &model,
-                         [this, &model] { lists.append(paths(model.worktreeState().changes())); });
+        QObject::connect(&ChangesState::of(model), &ChangesState::changesChanged, &model,
+                         [this, &model] { lists.append(paths(ChangesState::of(model).changes())); });
     }
     QList<QStringList> lists;
 };
@@ -64,25 +67,26 @@ class RepositoryModelLoadTest : public QObject {
                   QStringLiteral("-b"), QStringLiteral("side"), outside.filePath(QStringLiteral("side"))});
 
         const auto fields = [&] {
-            return QStringList{paths(model->worktreeState().changes()).join(u','),
-                               model->branchState().branch().value_or(QString()),
-                               QString::number(model->branchState().stashCount()),
-                               model->branchState().remoteNames().join(u','),
-                               QString::number(model->branchState().usesLFS()),
-                               QString::number(model->historyState().canUndoLastCommit()),
-                               QString::number(model->worktreeState().worktrees().size())};
+            return QStringList{paths(ChangesState::of(*model).changes()).join(u','),
+                               BranchState::of(*model).branch().value_or(QString()),
+                               QString::number(BranchState::of(*model).stashCount()),
+                               BranchState::of(*model).remoteNames().join(u','),
+                               QString::number(BranchState::of(*model).usesLFS()),
+                               QString::number(HistoryState::of(*model).canUndoLastCommit()),
+                               QString::number(WorktreeState::of(*model).worktrees().size())};
         };
-        const QList<void (WorktreeState::*)()> worktreeSignals{&WorktreeState::changesChanged,
-                                                               &WorktreeState::worktreesChanged};
+        const QList<void (WorktreeState::*)()> worktreeSignals{&WorktreeState::worktreesChanged};
         const QList<void (BranchState::*)()> branchSignals{
             &BranchState::branchChanged, &BranchState::stashCountChanged, &BranchState::remoteNamesChanged,
             &BranchState::usesLFSChanged};
         QList<QStringList> seen;
+        QObject::connect(&ChangesState::of(*model), &ChangesState::changesChanged, model.get(),
+                         [&] { seen.append(fields()); });
         for (const auto signal : worktreeSignals)
-            QObject::connect(&model->worktreeState(), signal, model.get(), [&] { seen.append(fields()); });
+            QObject::connect(&WorktreeState::of(*model), signal, model.get(), [&] { seen.append(fields()); });
         for (const auto signal : branchSignals)
-            QObject::connect(&model->branchState(), signal, model.get(), [&] { seen.append(fields()); });
-        QObject::connect(&model->historyState(), &HistoryState::canUndoLastCommitChanged, model.get(),
+            QObject::connect(&BranchState::of(*model), signal, model.get(), [&] { seen.append(fields()); });
+        QObject::connect(&HistoryState::of(*model), &HistoryState::canUndoLastCommitChanged, model.get(),
                          [&] { seen.append(fields()); });
         run(model->refresh());
 
@@ -94,7 +98,7 @@ class RepositoryModelLoadTest : public QObject {
                                  QStringLiteral("1"),
                                  QStringLiteral("2")};
         QCOMPARE(fields(), loaded);
-        QCOMPARE(seen, QList<QStringList>(worktreeSignals.size() + branchSignals.size() + 1, loaded));
+        QCOMPARE(seen, QList<QStringList>(1 + worktreeSignals.size() + branchSignals.size() + 1, loaded));
     }
 
     void aWorktreeSwitchDuringTheReadDropsItsResult() {
@@ -109,18 +113,18 @@ class RepositoryModelLoadTest : public QObject {
         {
             PoolGate gate;
             QCoro::Task<> first = model->refresh();
-            QVERIFY(model->worktreeState().isLoading());
+            QVERIFY(ChangesState::of(*model).isLoading());
             switching = model->selectWorktree(linked.linked);
             gate.open();
             run(std::move(first));
         }
         run(std::move(switching));
         QCOMPARE(loads.count, 2);
-        QVERIFY(!model->worktreeState().isLoading());
+        QVERIFY(!ChangesState::of(*model).isLoading());
         for (const QStringList& list : published.lists)
             QVERIFY2(!list.contains(QStringLiteral("main-only.txt")), qPrintable(list.join(u',')));
-        QCOMPARE(paths(model->worktreeState().changes()), QStringList{QStringLiteral("a.txt")});
-        QCOMPARE(model->worktreeState().selectedPath(), linked.linked);
+        QCOMPARE(paths(ChangesState::of(*model).changes()), QStringList{QStringLiteral("a.txt")});
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), linked.linked);
     }
 
     void aScopeChangeDuringTheReadDropsItsResult() {
@@ -142,7 +146,7 @@ class RepositoryModelLoadTest : public QObject {
         }
         run(std::move(changing));
         QCOMPARE(published.lists, QList<QStringList>{QStringList{QStringLiteral("b.txt")}});
-        QVERIFY(model->worktreeState().changesAreCurrent());
+        QVERIFY(ChangesState::of(*model).changesAreCurrent());
     }
 
     void aWhitespaceChangeDuringALoadLoadsAgainWithoutDroppingIt() {
@@ -152,10 +156,10 @@ class RepositoryModelLoadTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         model->setIgnoresWhitespace(false);
         settle(*model);
-        WorktreeStateWriter::setChanges(model->worktreeState(), {});
+        ChangesStateWriter::setChanges(ChangesState::of(*model), {});
         LoadCounter loads(*model);
         QList<int> publishedInLoad;
-        QObject::connect(&model->worktreeState(), &WorktreeState::changesChanged, model.get(),
+        QObject::connect(&ChangesState::of(*model), &ChangesState::changesChanged, model.get(),
                          [&] { publishedInLoad.append(loads.count); });
         {
             PoolGate gate;
@@ -168,8 +172,8 @@ class RepositoryModelLoadTest : public QObject {
         QCOMPARE(loads.count, 2);
         QVERIFY(publishedInLoad.contains(1));
         // Only whitespace changed: the file stays listed, with that reason.
-        QCOMPARE(paths(model->worktreeState().changes()), QStringList{QStringLiteral("a.txt")});
-        QCOMPARE(model->worktreeState().changes().first().unreadableReason,
+        QCOMPARE(paths(ChangesState::of(*model).changes()), QStringList{QStringLiteral("a.txt")});
+        QCOMPARE(ChangesState::of(*model).changes().first().unreadableReason,
                  QStringLiteral("Only whitespace changed"));
         model->setIgnoresWhitespace(false);
         settle(*model);
@@ -184,19 +188,19 @@ class RepositoryModelLoadTest : public QObject {
         repo.commitFile(QStringLiteral("c.txt"), "c\n", QStringLiteral("second on topic"));
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QVERIFY(model->historyState().commits().isEmpty()); // uncommitted scope
+        QVERIFY(HistoryState::of(*model).commits().isEmpty()); // uncommitted scope
         run(model->setScope(DiffScope::branch));
-        QCOMPARE(model->historyState().commits().size(), 2);
-        QCOMPARE(model->historyState().commits().first().subject, QStringLiteral("second on topic"));
-        QCOMPARE(paths(model->worktreeState().changes()),
+        QCOMPARE(HistoryState::of(*model).commits().size(), 2);
+        QCOMPARE(HistoryState::of(*model).commits().first().subject, QStringLiteral("second on topic"));
+        QCOMPARE(paths(ChangesState::of(*model).changes()),
                  (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
 
         const Round round{1, repo.repository().snapshotTree(), QStringLiteral("c"),
                           QDateTime::fromSecsSinceEpoch(1), QStringLiteral("Recorded by you")};
         model->assignRoundView(RoundView::since(round));
         run(model->refresh());
-        QVERIFY(model->historyState().commits().isEmpty());
-        QVERIFY(model->worktreeState().changes().isEmpty());
+        QVERIFY(HistoryState::of(*model).commits().isEmpty());
+        QVERIFY(ChangesState::of(*model).changes().isEmpty());
     }
 
     void theBranchScopeWithoutAnyBaseHasNoCommits() {
@@ -204,11 +208,11 @@ class RepositoryModelLoadTest : public QObject {
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QCOMPARE(model->branchState().defaultBase(), std::nullopt);
-        QCOMPARE(model->reviewState().base(), std::nullopt);
+        QCOMPARE(BranchState::of(*model).defaultBase(), std::nullopt);
+        QCOMPARE(ReviewState::of(*model).base(), std::nullopt);
         run(model->setScope(DiffScope::branch));
-        QVERIFY(model->historyState().commits().isEmpty());
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QVERIFY(HistoryState::of(*model).commits().isEmpty());
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
     }
 
     void aLoadErrorGoesWithTheNextGoodLoadButAnOperationsStays() {
@@ -221,28 +225,28 @@ class RepositoryModelLoadTest : public QObject {
 
         rename(dotGit, hidden);
         run(model->refresh());
-        QVERIFY(model->status().errorMessage());
+        QVERIFY(OperationStatus::of(*model).errorMessage());
         // Outside a repository git reads the diff options as its own and fails.
-        QCOMPARE(model->status().loadError(), model->status().errorMessage());
-        QVERIFY(!model->worktreeState().isLoading());
-        QCOMPARE(model->branchState().branch(),
+        QCOMPARE(OperationStatus::of(*model).loadError(), OperationStatus::of(*model).errorMessage());
+        QVERIFY(!ChangesState::of(*model).isLoading());
+        QCOMPARE(BranchState::of(*model).branch(),
                  QStringLiteral("feature")); // the last good load's fields stay
 
         rename(hidden, dotGit);
         run(model->refresh());
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().loadError(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).loadError(), std::nullopt);
 
         rename(dotGit, hidden);
         QVERIFY(!run(model->runOperation(QStringLiteral("Stage all"), [](const Repository& repository) {
             repository.git.run({QStringLiteral("add"), QStringLiteral("-A")});
         })));
-        const std::optional<QString> operationError = model->status().errorMessage();
+        const std::optional<QString> operationError = OperationStatus::of(*model).errorMessage();
         QVERIFY(operationError && operationError->startsWith(QStringLiteral("Stage all failed: ")));
         rename(hidden, dotGit);
         run(model->refresh());
-        QCOMPARE(model->status().errorMessage(), operationError);
-        QCOMPARE(model->status().loadError(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), operationError);
+        QCOMPARE(OperationStatus::of(*model).loadError(), std::nullopt);
     }
 
     // A folder moved while its window is open is said to be gone, with where it went when that can be told.
@@ -260,7 +264,7 @@ class RepositoryModelLoadTest : public QObject {
         Git(root).run({QStringLiteral("init"), QStringLiteral("-q")});
         auto model = makeModel(root, watchers);
         run(model->start());
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
 
         QString movedTo;
         if (move == QLatin1String("delete")) {
@@ -273,7 +277,7 @@ class RepositoryModelLoadTest : public QObject {
         }
         run(model->refresh());
         const QString gone = QStringLiteral("The folder %1 no longer exists.").arg(root);
-        QCOMPARE(model->status().errorMessage(),
+        QCOMPARE(OperationStatus::of(*model).errorMessage(),
                  movedTo.isEmpty() ? gone : gone + QStringLiteral(" It was moved to %1.").arg(movedTo));
     }
 
@@ -283,19 +287,19 @@ class RepositoryModelLoadTest : public QObject {
         repo.write(QStringLiteral("a.txt"), "changed\n");
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QCOMPARE(model->worktreeState().changes().size(), 1);
+        QCOMPARE(ChangesState::of(*model).changes().size(), 1);
         repo.commit(QStringLiteral("outside"));
         run(model->refresh());
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("A commit was created. Switch to Branch to keep reading the work."));
 
-        model->status().dismissNotice();
+        OperationStatus::of(*model).dismissNotice();
         repo.write(QStringLiteral("a.txt"), "again\n");
         run(model->refresh());
         repo.git({QStringLiteral("checkout"), QStringLiteral("--"), QStringLiteral("a.txt")});
         run(model->refresh());
-        QVERIFY(model->worktreeState().changes().isEmpty());
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QVERIFY(ChangesState::of(*model).changes().isEmpty());
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
     }
 
     void aSelectionWhosePartChangedIsDropped() {
@@ -304,19 +308,20 @@ class RepositoryModelLoadTest : public QObject {
         const PartKey a{QStringLiteral("a.txt"), DiffPart::unstaged};
         const PartKey b{QStringLiteral("b.txt"), DiffPart::unstaged};
         const PartKey unmarked{QStringLiteral("a.txt"), DiffPart::staged};
-        model->reviewState().setSelection(
+        ReviewState::of(*model).setSelection(
             {{a, {LineRef{0, 1}}}, {b, {LineRef{0, 1}}}, {unmarked, {LineRef{0, 0}}}});
         ReviewStateWriter::setSelectionMarks(
-            model->reviewState(),
-            {{a, RepositoryModel::partFingerprint(model->worktreeState().changes()[0], DiffPart::unstaged)},
-             {b, RepositoryModel::partFingerprint(model->worktreeState().changes()[1], DiffPart::unstaged)}});
+            ReviewState::of(*model),
+            {{a, RepositoryModel::partFingerprint(ChangesState::of(*model).changes()[0], DiffPart::unstaged)},
+             {b,
+              RepositoryModel::partFingerprint(ChangesState::of(*model).changes()[1], DiffPart::unstaged)}});
         QVERIFY(model->selectionIsCurrent(a));
         QVERIFY(!model->selectionIsCurrent(unmarked));
 
         repo.write(QStringLiteral("b.txt"), "b3\n");
         run(model->refresh());
-        QCOMPARE(model->reviewState().selection().keys(), QList<PartKey>{a});
-        QCOMPARE(model->reviewState().selectionMarks().keys(), QList<PartKey>{a});
+        QCOMPARE(ReviewState::of(*model).selection().keys(), QList<PartKey>{a});
+        QCOMPARE(ReviewState::of(*model).selectionMarks().keys(), QList<PartKey>{a});
     }
 
     void theReviewPartIsFingerprintedOverTheDiffItShows() {
@@ -358,22 +363,23 @@ class RepositoryModelLoadTest : public QObject {
         }
 
         auto model = makeModel(repo.path(), watchers);
-        QSignalSpy sides(&model->historyState(), &HistoryState::conflictSidesChanged);
+        QSignalSpy sides(&HistoryState::of(*model), &HistoryState::conflictSidesChanged);
         run(model->start());
-        QCOMPARE(model->worktreeState().conflictCount(), 3);
-        QCOMPARE(model->historyState().pendingOperation(), PendingOperation::merge());
-        QCOMPARE(model->historyState().conflictTexts().keys(), QStringList{QStringLiteral("both.txt")});
-        QCOMPARE(model->historyState().conflictTexts().value(QStringLiteral("both.txt")).hunks().size(), 1);
+        QCOMPARE(ChangesState::of(*model).conflictCount(), 3);
+        QCOMPARE(HistoryState::of(*model).pendingOperation(), PendingOperation::merge());
+        QCOMPARE(HistoryState::of(*model).conflictTexts().keys(), QStringList{QStringLiteral("both.txt")});
+        QCOMPARE(HistoryState::of(*model).conflictTexts().value(QStringLiteral("both.txt")).hunks().size(),
+                 1);
         const ConflictSides expected = repo.repository().conflictSides(PendingOperation::merge());
-        QCOMPARE(model->historyState().conflictSides(), expected);
+        QCOMPARE(HistoryState::of(*model).conflictSides(), expected);
         QCOMPARE(sides.count(), 1);
 
         repo.git({QStringLiteral("merge"), QStringLiteral("--abort")});
         run(model->refresh());
-        QCOMPARE(model->worktreeState().conflictCount(), 0);
-        QVERIFY(model->historyState().conflictTexts().isEmpty());
-        QCOMPARE(model->historyState().conflictSides(), expected);
-        QCOMPARE(model->historyState().pendingOperation(), std::nullopt);
+        QCOMPARE(ChangesState::of(*model).conflictCount(), 0);
+        QVERIFY(HistoryState::of(*model).conflictTexts().isEmpty());
+        QCOMPARE(HistoryState::of(*model).conflictSides(), expected);
+        QCOMPARE(HistoryState::of(*model).pendingOperation(), std::nullopt);
     }
 
     void aStoppedRebaseShowsItsProgressUntilItEnds() {
@@ -392,17 +398,17 @@ class RepositoryModelLoadTest : public QObject {
         }
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QCOMPARE(model->historyState().pendingOperation(), PendingOperation::rebase());
-        QVERIFY(model->historyState().rebaseProgress());
-        QCOMPARE(model->historyState().rebaseProgress()->step, 1);
-        QCOMPARE(model->historyState().rebaseProgress()->total, 2);
-        QVERIFY(model->historyState().rebaseProgress()->stoppedAt);
-        QCOMPARE(model->worktreeState().conflictCount(), 1);
+        QCOMPARE(HistoryState::of(*model).pendingOperation(), PendingOperation::rebase());
+        QVERIFY(HistoryState::of(*model).rebaseProgress());
+        QCOMPARE(HistoryState::of(*model).rebaseProgress()->step, 1);
+        QCOMPARE(HistoryState::of(*model).rebaseProgress()->total, 2);
+        QVERIFY(HistoryState::of(*model).rebaseProgress()->stoppedAt);
+        QCOMPARE(ChangesState::of(*model).conflictCount(), 1);
 
         repo.git({QStringLiteral("rebase"), QStringLiteral("--abort")});
         run(model->refresh());
-        QCOMPARE(model->historyState().pendingOperation(), std::nullopt);
-        QCOMPARE(model->historyState().rebaseProgress(), std::nullopt);
+        QCOMPARE(HistoryState::of(*model).pendingOperation(), std::nullopt);
+        QCOMPARE(HistoryState::of(*model).rebaseProgress(), std::nullopt);
     }
 
     void theSnapshotCarriesBranchTrackingStashAndRemotes() {
@@ -416,21 +422,21 @@ class RepositoryModelLoadTest : public QObject {
         repo.write(QStringLiteral(".gitattributes"), "*.bin filter=lfs\n");
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QCOMPARE(model->branchState().branch(), QStringLiteral("main"));
-        QCOMPARE(model->branchState().tracking(),
+        QCOMPARE(BranchState::of(*model).branch(), QStringLiteral("main"));
+        QCOMPARE(BranchState::of(*model).tracking(),
                  (Repository::Tracking{QStringLiteral("origin/main"), 0, 0}));
-        QVERIFY(!model->historyState().canUndoLastCommit()); // no parent, and on the upstream anyway
-        QCOMPARE(model->branchState().stashCount(), 1);
-        QCOMPARE(model->branchState().remoteNames(), QStringList{QStringLiteral("origin")});
-        QVERIFY(model->branchState().usesLFS());
-        QCOMPARE(model->historyState().bisect(), std::nullopt);
+        QVERIFY(!HistoryState::of(*model).canUndoLastCommit()); // no parent, and on the upstream anyway
+        QCOMPARE(BranchState::of(*model).stashCount(), 1);
+        QCOMPARE(BranchState::of(*model).remoteNames(), QStringList{QStringLiteral("origin")});
+        QVERIFY(BranchState::of(*model).usesLFS());
+        QCOMPARE(HistoryState::of(*model).bisect(), std::nullopt);
 
         repo.remove(QStringLiteral(".gitattributes"));
         repo.commitFile(QStringLiteral("b.txt"), "b\n");
         run(model->refresh());
-        QCOMPARE(model->branchState().tracking().ahead, 1);
-        QVERIFY(model->historyState().canUndoLastCommit());
-        QVERIFY(!model->branchState().usesLFS());
+        QCOMPARE(BranchState::of(*model).tracking().ahead, 1);
+        QVERIFY(HistoryState::of(*model).canUndoLastCommit());
+        QVERIFY(!BranchState::of(*model).usesLFS());
     }
 };
 

@@ -1,6 +1,8 @@
+#include "app/model/changes_state.h"
 #include "app/model/review_state.h"
 #include "kit/review/review_store.h"
 #include "model_fixture.h"
+#include "support/changes_state_writer.h"
 #include "support/isolation.h"
 #include "support/review_state_writer.h"
 #include "support/worktree_state_writer.h"
@@ -86,9 +88,9 @@ class RepositoryModelNotesTest : public QObject {
         QFETCH(QString, excerpt);
         auto model = makeModel(repo.path(), watchers);
         model->beginNote(tenLineDiff(), hunk, line);
-        QCOMPARE(model->reviewState().draftNote().has_value(), starts);
+        QCOMPARE(ReviewState::of(*model).draftNote().has_value(), starts);
         if (!starts) return;
-        const RepositoryModel::DraftNote& draft = *model->reviewState().draftNote();
+        const RepositoryModel::DraftNote& draft = *ReviewState::of(*model).draftNote();
         QCOMPARE(draft.path, QStringLiteral("new.txt"));
         QCOMPARE(draft.side, oldSide ? ReviewNote::Side::old : ReviewNote::Side::new_);
         QCOMPARE(draft.line, number);
@@ -109,16 +111,16 @@ class RepositoryModelNotesTest : public QObject {
         QFETCH(bool, saved);
         auto model = makeModel(repo.path(), watchers);
         model->beginNote(tenLineDiff(), 0, 6);
-        RepositoryModel::DraftNote draft = *model->reviewState().draftNote();
+        RepositoryModel::DraftNote draft = *ReviewState::of(*model).draftNote();
         draft.body = body;
-        model->reviewState().setDraftNote(draft);
+        ReviewState::of(*model).setDraftNote(draft);
         model->saveDraftNote();
-        QCOMPARE(model->reviewState().draftNote(), std::nullopt);
-        QCOMPARE(model->reviewState().record().notes.size(), saved ? 1 : 0);
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QCOMPARE(ReviewState::of(*model).draftNote(), std::nullopt);
+        QCOMPARE(ReviewState::of(*model).record().notes.size(), saved ? 1 : 0);
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().notes.size(), saved ? 1 : 0);
         if (!saved) return;
-        const ReviewNote stored = model->reviewState().record().notes.first();
+        const ReviewNote stored = ReviewState::of(*model).record().notes.first();
         QCOMPARE(stored.body, body);
         QCOMPARE(stored.worktree, repo.path());
         QCOMPARE(stored.side, ReviewNote::Side::old);
@@ -128,16 +130,16 @@ class RepositoryModelNotesTest : public QObject {
         QCOMPARE(stored.updatedAt, stored.createdAt);
 
         model->editNote(stored.id, QString());
-        QCOMPARE(model->reviewState().record().notes.first().body, QString());
-        QVERIFY(model->reviewState().record().notes.first().updatedAt >= stored.updatedAt);
+        QCOMPARE(ReviewState::of(*model).record().notes.first().body, QString());
+        QVERIFY(ReviewState::of(*model).record().notes.first().updatedAt >= stored.updatedAt);
         model->setNoteStatus(stored.id, ReviewNote::Status::verifying);
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().notes.first().status, ReviewNote::Status::verifying);
-        QSignalSpy changes(&model->reviewState(), &ReviewState::recordChanged);
+        QSignalSpy changes(&ReviewState::of(*model), &ReviewState::recordChanged);
         model->editNote(QUuid::createUuid(), QStringLiteral("nobody"));
         model->setNoteStatus(QUuid::createUuid(), ReviewNote::Status::open);
         QCOMPARE(changes.count(), 0);
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         model->store().save({}); // the next row starts without notes
     }
 
@@ -148,29 +150,29 @@ class RepositoryModelNotesTest : public QObject {
             record.notes.append(
                 testNote(repo.path(), QStringLiteral("a.txt"), QString::number(index),
                          index == 4 ? ReviewNote::Status::verifying : ReviewNote::Status::open));
-        ReviewStateWriter::setRecord(model->reviewState(), record);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
         const QList<ReviewNote> all = record.notes;
 
         model->resolveNotes({all.at(4), all.at(1)});
-        QCOMPARE(bodies(model->reviewState().record().notes),
+        QCOMPARE(bodies(ReviewState::of(*model).record().notes),
                  (QStringList{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("3"),
                               QStringLiteral("5")}));
-        const ResolvedNotes resolved = *model->reviewState().lastResolved();
+        const ResolvedNotes resolved = *ReviewState::of(*model).lastResolved();
         QCOMPARE(resolved.notes.size(), 2);
         QCOMPARE(resolved.notes.at(0).index, 1);
         QCOMPARE(resolved.notes.at(0).note, all.at(1));
         QCOMPARE(resolved.notes.at(1).index, 4);
         QCOMPARE(resolved.notes.at(1).note.status, ReviewNote::Status::verifying);
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().notes.size(), 4);
 
         // Notes the record no longer holds change nothing and save nothing.
-        QSignalSpy changes(&model->reviewState(), &ReviewState::recordChanged);
+        QSignalSpy changes(&ReviewState::of(*model), &ReviewState::recordChanged);
         model->resolveNotes(
             {all.at(1), testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("new"))});
         QCOMPARE(changes.count(), 0);
-        QCOMPARE(model->reviewState().lastResolved(), resolved);
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QCOMPARE(ReviewState::of(*model).lastResolved(), resolved);
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         model->store().save({});
     }
 
@@ -181,7 +183,7 @@ class RepositoryModelNotesTest : public QObject {
         auto model = makeModel(changed.path(), watchers);
         run(model->start());
         const QString here = changed.path();
-        ReviewRecord record = model->reviewState().record();
+        ReviewRecord record = ReviewState::of(*model).record();
         record.notes = {
             testNote(here, QStringLiteral("a.txt"), QStringLiteral("on a")),
             testNote(QStringLiteral("/elsewhere"), QStringLiteral("a.txt"), QStringLiteral("other worktree")),
@@ -189,29 +191,29 @@ class RepositoryModelNotesTest : public QObject {
             testNote(here, QStringLiteral("a.txt"), QStringLiteral("resolved"), ReviewNote::Status::resolved),
             testNote(here, QStringLiteral("a.txt"), QStringLiteral("requested"),
                      ReviewNote::Status::requested)};
-        ReviewStateWriter::setRecord(model->reviewState(), record);
-        QCOMPARE(bodies(model->reviewState().worktreeNotes()),
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
+        QCOMPARE(bodies(ReviewState::of(*model).worktreeNotes()),
                  (QStringList{QStringLiteral("on a"), QStringLiteral("outdated"), QStringLiteral("resolved"),
                               QStringLiteral("requested")}));
         QCOMPARE(
-            bodies(model->reviewState().notesOnFile(QStringLiteral("a.txt"))),
+            bodies(ReviewState::of(*model).notesOnFile(QStringLiteral("a.txt"))),
             (QStringList{QStringLiteral("on a"), QStringLiteral("resolved"), QStringLiteral("requested")}));
 
-        QVERIFY(model->worktreeState().changesAreCurrent());
-        NoteGroups groups = model->reviewState().noteGroups();
+        QVERIFY(ChangesState::of(*model).changesAreCurrent());
+        NoteGroups groups = ReviewState::of(*model).noteGroups();
         QCOMPARE(bodies(groups.open), (QStringList{QStringLiteral("on a"), QStringLiteral("requested")}));
         QCOMPARE(bodies(groups.outdated), QStringList{QStringLiteral("outdated")});
 
         // Against a round's part of the diff, or changes not yet read again, nothing is outdated.
         const QStringList everyOpen{QStringLiteral("on a"), QStringLiteral("outdated"),
                                     QStringLiteral("requested")};
-        WorktreeStateWriter::setChangesAreCurrent(model->worktreeState(), false);
-        QCOMPARE(bodies(model->reviewState().noteGroups().open), everyOpen);
-        WorktreeStateWriter::setChangesAreCurrent(model->worktreeState(), true);
+        ChangesStateWriter::setChangesAreCurrent(ChangesState::of(*model), false);
+        QCOMPARE(bodies(ReviewState::of(*model).noteGroups().open), everyOpen);
+        ChangesStateWriter::setChangesAreCurrent(ChangesState::of(*model), true);
         model->assignRoundView(RoundView::since(Round{1, QStringLiteral("t"), QStringLiteral("c"), {}, {}}));
-        WorktreeStateWriter::setChangesAreCurrent(model->worktreeState(), true);
-        QCOMPARE(bodies(model->reviewState().noteGroups().open), everyOpen);
-        QVERIFY(model->reviewState().noteGroups().outdated.isEmpty());
+        ChangesStateWriter::setChangesAreCurrent(ChangesState::of(*model), true);
+        QCOMPARE(bodies(ReviewState::of(*model).noteGroups().open), everyOpen);
+        QVERIFY(ReviewState::of(*model).noteGroups().outdated.isEmpty());
         settle(*model);
     }
 };

@@ -1,5 +1,9 @@
+#include "app/model/changes_state.h"
+#include "app/model/history_state.h"
+#include "app/model/operation_status.h"
 #include "kit/history/patch_application.h"
 #include "model_fixture.h"
+#include "support/changes_state_writer.h"
 #include "support/history_state_writer.h"
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
@@ -19,17 +23,18 @@ namespace {
 class SignalLog {
   public:
     explicit SignalLog(RepositoryModel& model) {
-        QObject::connect(&model.status(), &OperationStatus::operationChanged, &model, [this, &model] {
-            entries.append(QStringLiteral("operation ") +
-                           model.status().operation().value_or(QStringLiteral("-")));
+        QObject::connect(
+            &OperationStatus::of(model), &OperationStatus::operationChanged, &model, [this, &model] {
+                entries.append(QStringLiteral("operation ") +
+                               OperationStatus::of(model).operation().value_or(QStringLiteral("-")));
+            });
+        QObject::connect(&ChangesState::of(model), &ChangesState::isLoadingChanged, &model, [this, &model] {
+            entries.append(ChangesState::of(model).isLoading() ? QStringLiteral("load")
+                                                               : QStringLiteral("loaded"));
         });
-        QObject::connect(&model.worktreeState(), &WorktreeState::isLoadingChanged, &model, [this, &model] {
-            entries.append(model.worktreeState().isLoading() ? QStringLiteral("load")
-                                                             : QStringLiteral("loaded"));
-        });
-        QObject::connect(&model.status(), &OperationStatus::errorMessageChanged, &model,
+        QObject::connect(&OperationStatus::of(model), &OperationStatus::errorMessageChanged, &model,
                          [this] { entries.append(QStringLiteral("error")); });
-        QObject::connect(&model.status(), &OperationStatus::noticeChanged, &model,
+        QObject::connect(&OperationStatus::of(model), &OperationStatus::noticeChanged, &model,
                          [this] { entries.append(QStringLiteral("notice")); });
     }
     QStringList entries;
@@ -39,7 +44,7 @@ class SignalLog {
 QCoro::Task<> operationWithNotice(RepositoryModel* model, QString label,
                                   std::function<void(const Repository&)> call, QString notice) {
     QCoro::Task<bool> running = model->runOperation(std::move(label), std::move(call));
-    if (co_await running) OperationStatusWriter::setNotice(model->status(), notice);
+    if (co_await running) OperationStatusWriter::setNotice(OperationStatus::of(*model), notice);
 }
 
 QCoro::Task<> deleteBranches(RepositoryModel* model, QStringList names) {
@@ -95,14 +100,15 @@ class RepositoryModelOperationsTest : public QObject {
              QStringLiteral("Reset failed: git rev-parse failed (1)")},
         };
         for (const auto& each : cases) {
-            OperationStatusWriter::setNotice(model->status(), QStringLiteral("earlier notice"));
+            OperationStatusWriter::setNotice(OperationStatus::of(*model), QStringLiteral("earlier notice"));
             QVERIFY2(!run(model->runOperation(each.label, each.call)), each.name);
-            const QString message = model->status().errorMessage().value_or(QString());
+            const QString message = OperationStatus::of(*model).errorMessage().value_or(QString());
             QVERIFY2(message.startsWith(each.expectedStart), qPrintable(message));
-            QCOMPARE(model->status().notice(), QStringLiteral("earlier notice"));
-            QCOMPARE(model->status().operation(), std::nullopt);
+            QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("earlier notice"));
+            QCOMPARE(OperationStatus::of(*model).operation(), std::nullopt);
         }
-        QCOMPARE(model->status().errorMessage(), QStringLiteral("Reset failed: git rev-parse failed (1)"));
+        QCOMPARE(OperationStatus::of(*model).errorMessage(),
+                 QStringLiteral("Reset failed: git rev-parse failed (1)"));
     }
 
     void theFrameRunsInItsOrder() {
@@ -120,7 +126,7 @@ class RepositoryModelOperationsTest : public QObject {
 
         // A success keeps the earlier error and sets its notice last, from the refreshed state.
         log.entries.clear();
-        const std::optional<QString> earlier = model->status().errorMessage();
+        const std::optional<QString> earlier = OperationStatus::of(*model).errorMessage();
         repo.write(QStringLiteral("b.txt"), "b\n");
         run(operationWithNotice(
             model.get(), QStringLiteral("Stage all"),
@@ -131,9 +137,9 @@ class RepositoryModelOperationsTest : public QObject {
         QCOMPARE(log.entries, (QStringList{QStringLiteral("operation Stage all"), QStringLiteral("load"),
                                            QStringLiteral("loaded"), QStringLiteral("operation -"),
                                            QStringLiteral("notice")}));
-        QCOMPARE(model->status().errorMessage(), earlier);
-        QCOMPARE(model->status().notice(), QStringLiteral("Staged."));
-        QVERIFY(model->worktreeState().changes().first().staged);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), earlier);
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Staged."));
+        QVERIFY(ChangesState::of(*model).changes().first().staged);
 
         // Operations never leave whitespace out.
         model->setIgnoresWhitespace(true);
@@ -149,10 +155,10 @@ class RepositoryModelOperationsTest : public QObject {
 
     void clearingNoOperationTellsNobody() {
         auto model = makeModel(QStringLiteral("/r"), watchers);
-        QSignalSpy spy(&model->status(), &OperationStatus::operationChanged);
+        QSignalSpy spy(&OperationStatus::of(*model), &OperationStatus::operationChanged);
         model->clearOperation();
         QCOMPARE(spy.count(), 0);
-        OperationStatusWriter::setOperation(model->status(), QStringLiteral("Fetch"));
+        OperationStatusWriter::setOperation(OperationStatus::of(*model), QStringLiteral("Fetch"));
         model->clearOperation();
         model->clearOperation();
         QCOMPARE(spy.count(), 2);
@@ -167,18 +173,18 @@ class RepositoryModelOperationsTest : public QObject {
         auto second = std::make_shared<QSemaphore>();
         QCoro::Task<bool> fetching =
             model->runOperation(QStringLiteral("Fetch"), [first](const Repository&) { first->acquire(); });
-        QCOMPARE(model->status().operation(), QStringLiteral("Fetch"));
+        QCOMPARE(OperationStatus::of(*model).operation(), QStringLiteral("Fetch"));
         QCoro::Task<bool> pushing =
             model->runOperation(QStringLiteral("Push"), [second](const Repository&) { second->acquire(); });
-        QCOMPARE(model->status().operation(), QStringLiteral("Push"));
+        QCOMPARE(OperationStatus::of(*model).operation(), QStringLiteral("Push"));
 
         first->release();
         QVERIFY(run(std::move(fetching)));
-        QCOMPARE(model->status().operation(), std::nullopt); // although Push still runs
+        QCOMPARE(OperationStatus::of(*model).operation(), std::nullopt); // although Push still runs
         QVERIFY(!pushing.isReady());
         second->release();
         QVERIFY(run(std::move(pushing)));
-        QCOMPARE(model->status().operation(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).operation(), std::nullopt);
     }
 
     void deletingBranchesStopsAtTheFirstFailure() {
@@ -198,14 +204,14 @@ class RepositoryModelOperationsTest : public QObject {
         QVERIFY(!left.contains(QStringLiteral("a")));
         QVERIFY(left.contains(QStringLiteral("b")));
         QVERIFY(left.contains(QStringLiteral("c")));
-        const QString message = model->status().errorMessage().value_or(QString());
+        const QString message = OperationStatus::of(*model).errorMessage().value_or(QString());
         QVERIFY2(message.startsWith(QStringLiteral("Delete branches failed")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("not fully merged")), qPrintable(message));
 
         // Nothing to delete succeeds.
-        model->status().dismissErrorMessage();
+        OperationStatus::of(*model).dismissErrorMessage();
         run(deleteBranches(model.get(), {}));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
     }
 
     void theResolvedNoticeNamesWhatComesNext() {
@@ -224,18 +230,18 @@ class RepositoryModelOperationsTest : public QObject {
              QStringLiteral("All conflicts are resolved. Commit to finish the revert.")},
         };
         for (const auto& each : cases) {
-            model->status().dismissNotice();
-            HistoryStateWriter::setPendingOperation(model->historyState(), each.pending);
+            OperationStatus::of(*model).dismissNotice();
+            HistoryStateWriter::setPendingOperation(HistoryState::of(*model), each.pending);
             model->conflictsResolvedNotice();
-            QCOMPARE(model->status().notice(), each.notice);
+            QCOMPARE(OperationStatus::of(*model).notice(), each.notice);
         }
-        model->status().dismissNotice();
-        WorktreeStateWriter::setChanges(
-            model->worktreeState(),
+        OperationStatus::of(*model).dismissNotice();
+        ChangesStateWriter::setChanges(
+            ChangesState::of(*model),
             {FileChanges(QStringLiteral("c"), std::nullopt, std::nullopt, false, std::nullopt,
                          ConflictedFile{QStringLiteral("c"), ConflictedFile::Kind::bothModified})});
         model->conflictsResolvedNotice();
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
     }
 };
 

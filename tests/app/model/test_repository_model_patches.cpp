@@ -1,9 +1,9 @@
 #include "answering_chooser.h"
+#include "app/model/changes_state.h"
 #include "app/model/commit_selection.h"
 #include "app/model/operation_status.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "kit/history/commit.h"
 #include "kit/history/log_scope.h"
 #include "model_fixture.h"
@@ -95,8 +95,9 @@ class RepositoryModelPatchesTest : public QObject {
 
         // Cancelled: nothing happens, no label.
         QStringList labels;
-        connect(&model->status(), &OperationStatus::operationChanged, model.get(),
-                [&] { labels.append(model->status().operation().value_or(QStringLiteral("-"))); });
+        connect(&OperationStatus::of(*model), &OperationStatus::operationChanged, model.get(), [&] {
+            labels.append(OperationStatus::of(*model).operation().value_or(QStringLiteral("-")));
+        });
         run(model->applyPatch());
         QCOMPARE(chooser->asked,
                  QStringList{QStringLiteral("open Apply: A patch from git format-patch is committed as it "
@@ -105,31 +106,31 @@ class RepositoryModelPatchesTest : public QObject {
 
         chooser->answer = QUrl::fromLocalFile(three);
         run(model->applyPatch());
-        QCOMPARE(model->status().notice(), QStringLiteral("Committed 3 patches to main."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Committed 3 patches to main."));
         QCOMPARE(logOf(repo).size(), 4);
 
         repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("--detach")});
         run(model->refresh());
         run(model->applyPatchFile(QUrl::fromLocalFile(one)));
-        QCOMPARE(model->status().notice(), QStringLiteral("Committed the patch to HEAD."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Committed the patch to HEAD."));
 
         // A mailbox that does not apply leaves nothing half done.
         run(model->applyPatchFile(QUrl::fromLocalFile(foreign)));
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Apply patch failed")));
         QCOMPARE(logOf(repo).size(), 5);
         QVERIFY(!QFileInfo::exists(repo.file(QStringLiteral(".git/rebase-apply"))));
 
         repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard"),
                   QStringLiteral("main~3")});
-        model->presentation()->setShowsHistory(true);
+        WindowPresentation::of(*model)->setShowsHistory(true);
         run(model->applyPatchFile(QUrl::fromLocalFile(diff)));
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("The diff is applied and staged. Read it, then commit."));
-        QVERIFY(model->reviewState().isReviewing());
-        QVERIFY(!model->presentation()->showsHistory());
-        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
-        QVERIFY(model->worktreeState().hasStagedChanges());
+        QVERIFY(ReviewState::of(*model).isReviewing());
+        QVERIFY(!WindowPresentation::of(*model)->showsHistory());
+        QCOMPARE(ReviewState::of(*model).scope(), DiffScope::uncommitted);
+        QVERIFY(ChangesState::of(*model).hasStagedChanges());
         settle(*model);
     }
 
@@ -153,13 +154,13 @@ class RepositoryModelPatchesTest : public QObject {
                  QStringList{QStringLiteral("save ") + proposed +
                              QStringLiteral(": Anyone can apply it with git am, or with Apply Patch\u2026 "
                                             "in corvask")});
-        QCOMPARE(model->status().notice(), std::nullopt);
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
 
         const QString saved = folder.filePath(QStringLiteral("saved.patch"));
         chooser->answer = QUrl::fromLocalFile(saved);
         run(model->savePatch(one));
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("Saved ") + log.at(1).shortHash() + QStringLiteral(" to saved.patch."));
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -173,22 +174,22 @@ class RepositoryModelPatchesTest : public QObject {
         QVERIFY(chooser->asked.first().startsWith(QStringLiteral("save ") + log.at(2).shortHash() +
                                                   QStringLiteral("..") + log.at(0).shortHash() +
                                                   QStringLiteral(".patch: ")));
-        QCOMPARE(model->status().notice(), QStringLiteral("Saved 2 commits to saved.patch."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Saved 2 commits to saved.patch."));
 
         // git fails: its text, and no panel.
         Commit missing = log.at(0);
         missing.hash = QStringLiteral("0000000000000000000000000000000000000001");
         chooser->asked.clear();
         run(model->savePatch(CommitSelection::one(missing)));
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Save as patch failed: ")));
         QVERIFY(chooser->asked.isEmpty());
 
         // A folder that cannot take the file.
-        model->status().dismissErrorMessage();
+        OperationStatus::of(*model).dismissErrorMessage();
         chooser->answer = QUrl::fromLocalFile(folder.filePath(QStringLiteral("no/such/folder/x.patch")));
         run(model->savePatch(one));
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Save as patch failed: ")));
         settle(*model);
     }
@@ -201,15 +202,15 @@ class RepositoryModelPatchesTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         run(model->ignore(QStringLiteral("*.log")));
-        QCOMPARE(model->status().notice(), QStringLiteral("Added *.log to .gitignore."));
-        QCOMPARE(paths(model->worktreeState().changes()), QStringList{QStringLiteral(".gitignore")});
-        model->status().dismissNotice();
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Added *.log to .gitignore."));
+        QCOMPARE(paths(ChangesState::of(*model).changes()), QStringList{QStringLiteral(".gitignore")});
+        OperationStatus::of(*model).dismissNotice();
         run(model->ignore(QStringLiteral("build/")));
-        QCOMPARE(model->status().notice(), QStringLiteral("Added build/ to .gitignore."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Added build/ to .gitignore."));
         QCOMPARE(repo.read(QStringLiteral(".gitignore")), QByteArray("  build/  \n*.log\n"));
         run(model->ignore(QStringLiteral("a\nb")));
-        QVERIFY(
-            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Ignore failed")));
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Ignore failed")));
         settle(*model);
     }
 };

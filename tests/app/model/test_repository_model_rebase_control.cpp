@@ -72,11 +72,12 @@ class RepositoryModelRebaseControlTest : public QObject {
 
         // Still in conflict: git's refusal is not shown, the stop is.
         run(model->continueRebase());
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(), QStringLiteral("The rebase stopped at a conflict in ") +
-                                               clash.firstOnTopic.left(7) + stopTail);
-        QVERIFY(model->reviewState().isReviewing());
-        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(),
+                 QStringLiteral("The rebase stopped at a conflict in ") + clash.firstOnTopic.left(7) +
+                     stopTail);
+        QVERIFY(ReviewState::of(*model).isReviewing());
+        QCOMPARE(ReviewState::of(*model).scope(), DiffScope::uncommitted);
 
         // Resolved, but a stale lock refuses: that is shown, and the stop follows.
         clash.resolve();
@@ -84,19 +85,19 @@ class RepositoryModelRebaseControlTest : public QObject {
         QVERIFY(lock.open(QIODevice::WriteOnly));
         lock.close();
         run(model->continueRebase());
-        QVERIFY2(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY2(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
                      QStringLiteral("Continue rebase failed")),
-                 qPrintable(model->status().errorMessage().value_or(QString())));
-        QVERIFY(model->status().notice().value_or(QString()).startsWith(
+                 qPrintable(OperationStatus::of(*model).errorMessage().value_or(QString())));
+        QVERIFY(OperationStatus::of(*model).notice().value_or(QString()).startsWith(
             QStringLiteral("The rebase stopped at a conflict")));
         QVERIFY(lock.remove());
 
-        model->status().dismissErrorMessage();
+        OperationStatus::of(*model).dismissErrorMessage();
         run(model->continueRebase());
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(), QStringLiteral("The rebase finished."));
-        QCOMPARE(model->historyState().pendingOperation(), std::nullopt);
-        QCOMPARE(model->branchState().branch(), QStringLiteral("topic"));
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("The rebase finished."));
+        QCOMPARE(HistoryState::of(*model).pendingOperation(), std::nullopt);
+        QCOMPARE(BranchState::of(*model).branch(), QStringLiteral("topic"));
         settle(*model);
     }
 
@@ -106,18 +107,20 @@ class RepositoryModelRebaseControlTest : public QObject {
         auto model = makeModel(clash.repo.path(), watchers);
         run(model->start());
         run(model->skipRebaseCommit());
-        QCOMPARE(model->status().notice(), QStringLiteral("The rebase finished without the skipped commit."));
+        QCOMPARE(OperationStatus::of(*model).notice(),
+                 QStringLiteral("The rebase finished without the skipped commit."));
         QCOMPARE(clash.repo.read(QStringLiteral("a.txt")), QByteArray("main\n"));
         QVERIFY(clash.repo.exists(QStringLiteral("b.txt")));
 
         // Nothing pending: nothing at all.
         QStringList labels;
-        connect(&model->status(), &OperationStatus::operationChanged, model.get(),
-                [&] { labels.append(model->status().operation().value_or(QStringLiteral("-"))); });
-        model->status().dismissNotice();
+        connect(&OperationStatus::of(*model), &OperationStatus::operationChanged, model.get(), [&] {
+            labels.append(OperationStatus::of(*model).operation().value_or(QStringLiteral("-")));
+        });
+        OperationStatus::of(*model).dismissNotice();
         run(model->abortOperation());
         QVERIFY(labels.isEmpty());
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
 
         clash.repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard"),
                         clash.firstOnTopic});
@@ -125,7 +128,7 @@ class RepositoryModelRebaseControlTest : public QObject {
         run(model->refresh());
         run(model->abortOperation());
         QCOMPARE(labels.first(), QStringLiteral("Abort rebase"));
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("The rebase was abandoned. topic is as it was before."));
 
         // A merge and a cherry-pick, each by its own words.
@@ -136,7 +139,7 @@ class RepositoryModelRebaseControlTest : public QObject {
         }
         run(model->refresh());
         run(model->abortOperation());
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("The merge was abandoned. The branch is as it was before."));
         try {
             clash.repo.git({QStringLiteral("cherry-pick"), clash.firstOnTopic});
@@ -146,9 +149,9 @@ class RepositoryModelRebaseControlTest : public QObject {
         labels.clear();
         run(model->abortOperation());
         QCOMPARE(labels.first(), QStringLiteral("Abort Cherry-pick"));
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("The cherry-pick was abandoned. The branch is as it was before."));
-        QCOMPARE(model->historyState().pendingOperation(), std::nullopt);
+        QCOMPARE(HistoryState::of(*model).pendingOperation(), std::nullopt);
 
         // On a detached HEAD the abort says "The branch".
         clash.repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("--detach"),
@@ -156,7 +159,7 @@ class RepositoryModelRebaseControlTest : public QObject {
         clash.startRebase();
         run(model->refresh());
         run(model->abortOperation());
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("The rebase was abandoned. The branch is as it was before."));
         settle(*model);
     }

@@ -1,4 +1,4 @@
-#include "app/model/worktree_state.h"
+#include "app/model/changes_state.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
 
@@ -51,7 +51,7 @@ class RepositoryModelRefreshTest : public QObject {
         QCOMPARE(model->refreshLoop(), std::nullopt);
         QVERIFY(!model->refreshRequested());
         QCOMPARE(loop.count(), 2); // set, then cleared
-        QVERIFY(!model->worktreeState().isLoading());
+        QVERIFY(!ChangesState::of(*model).isLoading());
     }
 
     void callsDuringALoadCostExactlyOneMoreLoad() {
@@ -60,8 +60,8 @@ class RepositoryModelRefreshTest : public QObject {
         QList<int> resumedAt;
         std::vector<QCoro::Task<>> callers;
         QSignalSpy requested(model.get(), &RepositoryModel::refreshRequestedChanged);
-        QObject::connect(&model->worktreeState(), &WorktreeState::isLoadingChanged, model.get(), [&] {
-            if (!model->worktreeState().isLoading() || loads.count != 1) return;
+        QObject::connect(&ChangesState::of(*model), &ChangesState::isLoadingChanged, model.get(), [&] {
+            if (!ChangesState::of(*model).isLoading() || loads.count != 1) return;
             for (int i = 0; i < 50; ++i)
                 callers.push_back(refreshAndNote(model.get(), &loads, &resumedAt));
         });
@@ -81,8 +81,8 @@ class RepositoryModelRefreshTest : public QObject {
         std::vector<QCoro::Task<>> callers;
         std::optional<quint64> firstLoop;
         // The loop cleared the flag before it began this load: a request now is one more load.
-        QObject::connect(&model->worktreeState(), &WorktreeState::isLoadingChanged, model.get(), [&] {
-            if (!model->worktreeState().isLoading() || loads.count != 1) return;
+        QObject::connect(&ChangesState::of(*model), &ChangesState::isLoadingChanged, model.get(), [&] {
+            if (!ChangesState::of(*model).isLoading() || loads.count != 1) return;
             QVERIFY(!model->refreshRequested());
             firstLoop = model->refreshLoop();
             callers.push_back(refreshAndNote(model.get(), &loads, &resumedAt));
@@ -138,8 +138,8 @@ class RepositoryModelRefreshTest : public QObject {
         QVERIFY(!watchers.made.isEmpty());
         const std::function<void()> handler = watchers.made.last().handler;
         LoadCounter loads(*model);
-        QObject::connect(&model->worktreeState(), &WorktreeState::isLoadingChanged, model.get(), [&] {
-            if (model->worktreeState().isLoading() && loads.count == 1)
+        QObject::connect(&ChangesState::of(*model), &ChangesState::isLoadingChanged, model.get(), [&] {
+            if (ChangesState::of(*model).isLoading() && loads.count == 1)
                 for (int i = 0; i < 20; ++i)
                     handler();
         });

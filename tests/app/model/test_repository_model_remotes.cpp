@@ -31,9 +31,9 @@ class RepositoryModelRemotesTest : public QObject {
         QVERIFY(run(model->loadRemotes()).isEmpty());
 
         QVERIFY(run(model->addRemote(QStringLiteral("origin"), QStringLiteral("/one"))));
-        QCOMPARE(model->branchState().remoteNames(), QStringList{QStringLiteral("origin")});
+        QCOMPARE(BranchState::of(*model).remoteNames(), QStringList{QStringLiteral("origin")});
         QVERIFY(!run(model->addRemote(QStringLiteral("origin"), QStringLiteral("/two"))));
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Add remote failed")));
         repo.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("--push"),
                   QStringLiteral("origin"), QStringLiteral("/pushed")});
@@ -64,16 +64,16 @@ class RepositoryModelRemotesTest : public QObject {
         // A refused rename keeps the new URL.
         repo.git(
             {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("taken"), QStringLiteral("/t")});
-        model->status().dismissErrorMessage();
+        OperationStatus::of(*model).dismissErrorMessage();
         QVERIFY(!run(model->editRemote(remotes.first(), QStringLiteral("taken"), QStringLiteral("/four"))));
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Edit remote failed")));
         QCOMPARE(described(run(model->loadRemotes())),
                  (QStringList{QStringLiteral("away /four /pushed"), QStringLiteral("taken /t /t")}));
 
-        model->status().dismissNotice();
+        OperationStatus::of(*model).dismissNotice();
         run(model->removeRemote(QStringLiteral("taken")));
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         QCOMPARE(described(run(model->loadRemotes())), QStringList{QStringLiteral("away /four /pushed")});
         settle(*model);
     }
@@ -89,19 +89,20 @@ class RepositoryModelRemotesTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         QStringList labels;
-        connect(&model->status(), &OperationStatus::operationChanged, model.get(),
-                [&] { labels.append(model->status().operation().value_or(QStringLiteral("-"))); });
+        connect(&OperationStatus::of(*model), &OperationStatus::operationChanged, model.get(), [&] {
+            labels.append(OperationStatus::of(*model).operation().value_or(QStringLiteral("-")));
+        });
 
         run(model->fetchRemote(QStringLiteral("upstream")));
         QCOMPARE(labels, (QStringList{QStringLiteral("Fetch upstream"), QStringLiteral("-")}));
-        QCOMPARE(model->status().notice(), QStringLiteral("Fetched upstream."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Fetched upstream."));
         QVERIFY(!repo.git({QStringLiteral("rev-parse"), QStringLiteral("--verify"),
                            QStringLiteral("refs/remotes/upstream/main")})
                      .isEmpty());
-        QCOMPARE(model->branchState().remoteTags(), std::nullopt);
+        QCOMPARE(BranchState::of(*model).remoteTags(), std::nullopt);
 
         run(model->fetchRemote(QStringLiteral("broken")));
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Fetch broken failed")));
         settle(*model);
     }

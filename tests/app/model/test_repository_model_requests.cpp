@@ -106,7 +106,7 @@ class RepositoryModelRequestsTest : public QObject {
         sessions->select(repo.path(), shell->id());
 
         model->sendRequest(QStringLiteral("look\x1b[201~ at this"));
-        QCOMPARE(model->status().notice(), notice);
+        QCOMPARE(OperationStatus::of(*model).notice(), notice);
         QCOMPARE(sessions->selected.value(repo.path()), agent->id());
         QCOMPARE(agent->starts, running ? QList<bool>{} : QList<bool>{false});
         QVERIFY(sessions->opened.isEmpty());
@@ -125,11 +125,11 @@ class RepositoryModelRequestsTest : public QObject {
         QVERIFY(opened->isRunning());
         QCOMPARE(sessions->selected.value(repo.path()), opened->id());
         // A just-started agent counts as working.
-        QCOMPARE(model->status().notice(), workingNotice);
+        QCOMPARE(OperationStatus::of(*model).notice(), workingNotice);
         model->sendRequest(QStringLiteral("second"));
         QCOMPARE(sessions->opened.size(), 1);
         QCOMPARE(opened->pending, QStringLiteral("first\n\nsecond"));
-        QCOMPARE(model->status().notice(), workingNotice);
+        QCOMPARE(OperationStatus::of(*model).notice(), workingNotice);
     }
 
     void theTargetIsUsedAsGiven() {
@@ -145,13 +145,13 @@ class RepositoryModelRequestsTest : public QObject {
         ScriptedSession* only = sessions->add(idleAgent(Kind::claude, repo.path()));
         sessions->select(repo.path(), only->id());
         only->selection = QStringLiteral("  \n\t");
-        QCOMPARE(model->reviewState().terminalSelection(), std::nullopt);
+        QCOMPARE(ReviewState::of(*model).terminalSelection(), std::nullopt);
         model->sendSelectionToAgent();
         QVERIFY(sessions->opened.isEmpty());
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
 
         only->selection = QStringLiteral("out\x1b[201~put\r\n\x9b");
-        QCOMPARE(model->reviewState().terminalSelection(), only->selection);
+        QCOMPARE(ReviewState::of(*model).terminalSelection(), only->selection);
         model->sendSelectionToAgent();
         QVERIFY(only->typed.isEmpty());
         QVERIFY(!only->pending);
@@ -159,10 +159,10 @@ class RepositoryModelRequestsTest : public QObject {
         ScriptedSession* opened = sessions->opened.first();
         QCOMPARE(opened->kind(), Kind::claude);
         QCOMPARE(opened->pending, QStringLiteral("```\nout[201~put\n\n```\n"));
-        QCOMPARE(model->status().notice(), workingNotice);
+        QCOMPARE(OperationStatus::of(*model).notice(), workingNotice);
 
         only->running = false; // a session that is not running has no selection to send
-        QCOMPARE(model->reviewState().terminalSelection(), std::nullopt);
+        QCOMPARE(ReviewState::of(*model).terminalSelection(), std::nullopt);
     }
 
     void openNotesAreSentAndBecomeRequested() {
@@ -175,7 +175,7 @@ class RepositoryModelRequestsTest : public QObject {
             testNote(QStringLiteral("/elsewhere"), QStringLiteral("a.txt"), QStringLiteral("other worktree"),
                      ReviewNote::Status::open),
             testNote(here, QStringLiteral("a.txt"), QStringLiteral("second open"), ReviewNote::Status::open)};
-        ReviewStateWriter::setRecord(model->reviewState(), record);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
         QVERIFY(testing::writeSetting(QStringLiteral("requestAddendum"), QStringLiteral("Run the tests.")));
         ScriptedSession* agent = sessions->add(idleAgent(Kind::claude, here));
 
@@ -188,8 +188,8 @@ class RepositoryModelRequestsTest : public QObject {
         QVERIFY(!text.contains(QStringLiteral("being checked")));
         QVERIFY(!text.contains(QStringLiteral("other worktree")));
         QVERIFY(text.contains(QStringLiteral("Run the tests.")));
-        QCOMPARE(model->status().notice(), typedNotice);
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QCOMPARE(OperationStatus::of(*model).notice(), typedNotice);
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         const QList<ReviewNote> saved = ReviewStore(here).load().notes;
         QCOMPARE(saved.at(0).status, ReviewNote::Status::requested);
         QCOMPARE(saved.at(1).status, ReviewNote::Status::verifying);
@@ -198,13 +198,13 @@ class RepositoryModelRequestsTest : public QObject {
 
         // Sent again while held: every note is in the text, only open ones change, none is open now.
         agent->agentState = AgentState::busy;
-        model->sendNotes(model->reviewState().record().notes.mid(0, 2));
+        model->sendNotes(ReviewState::of(*model).record().notes.mid(0, 2));
         QVERIFY(agent->pending->contains(QStringLiteral("being checked")));
-        QCOMPARE(model->reviewState().record().notes.at(1).status, ReviewNote::Status::verifying);
+        QCOMPARE(ReviewState::of(*model).record().notes.at(1).status, ReviewNote::Status::verifying);
 
-        model->status().dismissNotice();
+        OperationStatus::of(*model).dismissNotice();
         model->sendNotes({});
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         QCOMPARE(agent->typed.size(), 1);
     }
 
@@ -225,10 +225,10 @@ class RepositoryModelRequestsTest : public QObject {
         QCOMPARE(sessions->selected.value(repo.path()), agent->id());
         if (typedAtOnce) {
             QCOMPARE(agent->typed, QStringList{QStringLiteral("\x1b[200~@src/a b.txt \x1b[201~")});
-            QCOMPARE(model->status().notice(), std::nullopt);
+            QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         } else {
             QCOMPARE(agent->pending, QStringLiteral("@src/a b.txt "));
-            QCOMPARE(model->status().notice(), workingNotice);
+            QCOMPARE(OperationStatus::of(*model).notice(), workingNotice);
         }
     }
 
@@ -245,9 +245,9 @@ class RepositoryModelRequestsTest : public QObject {
         Q_UNUSED(elsewhere);
 
         const QList<SessionAccess::Session*> expected{stoppedClaude, sharedCodex, claudeShell};
-        QCOMPARE(model->reviewState().requestTargets(), expected);
+        QCOMPARE(ReviewState::of(*model).requestTargets(), expected);
         claudeShell->running = false; // a shell counts only while Claude Code runs in it
-        QCOMPARE(model->reviewState().requestTargets(),
+        QCOMPARE(ReviewState::of(*model).requestTargets(),
                  (QList<SessionAccess::Session*>{stoppedClaude, sharedCodex}));
     }
 
@@ -269,41 +269,41 @@ class RepositoryModelRequestsTest : public QObject {
     }
 
     void theFirstSessionWaitingForPermissionAnyWorktree() {
-        QCOMPARE(model->reviewState().sessionAwaitingPermission(), nullptr);
+        QCOMPARE(ReviewState::of(*model).sessionAwaitingPermission(), nullptr);
         sessions->add(idleAgent(Kind::claude, repo.path()));
         ScriptedSession* first = sessions->add(idleAgent(Kind::codex, QStringLiteral("/elsewhere")));
         first->agentState = AgentState::waiting;
         ScriptedSession* second = sessions->add(idleAgent(Kind::claude, repo.path()));
         second->agentState = AgentState::waiting;
-        QCOMPARE(model->reviewState().sessionAwaitingPermission(), first);
+        QCOMPARE(ReviewState::of(*model).sessionAwaitingPermission(), first);
     }
 
     // Only the worktree's own sessions that take requests count, and a waiting one over a busy one.
     void theWorktreesAgentStateIsItsMostUrgent() {
         const QString here = repo.path();
-        QCOMPARE(model->reviewState().worktreeAgentState(here), std::nullopt);
+        QCOMPARE(ReviewState::of(*model).worktreeAgentState(here), std::nullopt);
         sessions->add(idleAgent(Kind::codex, std::nullopt))->agentState = AgentState::waiting;
         sessions->add(idleAgent(Kind::claude, QStringLiteral("/elsewhere")))->agentState =
             AgentState::waiting;
         ScriptedSession* shell = sessions->add(idleAgent(Kind::shell, here));
         shell->agentState = AgentState::waiting; // a plain shell hosts no agent
         ScriptedSession* agent = sessions->add(idleAgent(Kind::claude, here));
-        QCOMPARE(model->reviewState().worktreeAgentState(here), std::nullopt);
+        QCOMPARE(ReviewState::of(*model).worktreeAgentState(here), std::nullopt);
         agent->agentState = AgentState::busy;
-        QCOMPARE(model->reviewState().worktreeAgentState(here), AgentState::busy);
+        QCOMPARE(ReviewState::of(*model).worktreeAgentState(here), AgentState::busy);
         shell->claudeInside = true;
-        QCOMPARE(model->reviewState().worktreeAgentState(here), AgentState::waiting);
+        QCOMPARE(ReviewState::of(*model).worktreeAgentState(here), AgentState::waiting);
         agent->running = false;
         shell->agentState = AgentState::idle;
-        QCOMPARE(model->reviewState().worktreeAgentState(here), std::nullopt);
+        QCOMPARE(ReviewState::of(*model).worktreeAgentState(here), std::nullopt);
     }
 
     void aWorkingAgentBlocksDiscard() {
-        QVERIFY(!model->reviewState().isAgentWorking());
+        QVERIFY(!ReviewState::of(*model).isAgentWorking());
         ScriptedSession* agent = sessions->add(idleAgent(Kind::codex, std::nullopt));
-        QVERIFY(!model->reviewState().isAgentWorking());
+        QVERIFY(!ReviewState::of(*model).isAgentWorking());
         agent->agentState = AgentState::busy;
-        QVERIFY(model->reviewState().isAgentWorking());
+        QVERIFY(ReviewState::of(*model).isAgentWorking());
     }
 
     void theAgentFinishedHandlerHoldsTheModelWeakly() {
@@ -311,7 +311,7 @@ class RepositoryModelRequestsTest : public QObject {
         repo.write(QStringLiteral("a.txt"), "changed\n");
         auto handler = sessions->onAgentFinished;
         handler(repo.path());
-        QTRY_VERIFY_WITH_TIMEOUT(model->reviewState().record().arrival(repo.path()).has_value(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(ReviewState::of(*model).record().arrival(repo.path()).has_value(), 60000);
         settle(*model);
         model.reset();
         handler(std::nullopt); // the model is gone: nothing happens

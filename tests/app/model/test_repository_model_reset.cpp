@@ -1,4 +1,5 @@
 #include "app/model/history_state.h"
+#include "app/model/operation_status.h"
 #include "kit/history/bisect_status.h"
 #include "kit/history/commit.h"
 #include "kit/history/reset_mode.h"
@@ -49,7 +50,8 @@ class RepositoryModelResetTest : public QObject {
             QVERIFY(preview);
             QCOMPARE(preview->leaving.size(), 1);
             run(model->reset(commitOf(first), each.mode, preview));
-            QCOMPARE(model->status().notice(), QStringLiteral("Moved main to ") + first.left(7) + each.tail);
+            QCOMPARE(OperationStatus::of(*model).notice(),
+                     QStringLiteral("Moved main to ") + first.left(7) + each.tail);
             QCOMPARE(repo.head(), first);
         }
         QCOMPARE(run(model->resetPreview(commitOf(QStringLiteral("no-such")))), std::nullopt);
@@ -57,14 +59,14 @@ class RepositoryModelResetTest : public QObject {
         repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("--detach")});
         run(model->refresh());
         run(model->reset(commitOf(first), ResetMode::mixed, std::nullopt));
-        QVERIFY(model->status().notice().value_or(QString()).startsWith(QStringLiteral("Moved HEAD to ") +
-                                                                        first.left(7) + QLatin1Char('.')));
-        model->status().dismissNotice();
+        QVERIFY(OperationStatus::of(*model).notice().value_or(QString()).startsWith(
+            QStringLiteral("Moved HEAD to ") + first.left(7) + QLatin1Char('.')));
+        OperationStatus::of(*model).dismissNotice();
         run(model->reset(commitOf(QStringLiteral("0000000000000000000000000000000000000001")),
                          ResetMode::hard, std::nullopt));
-        QVERIFY(
-            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Reset failed")));
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Reset failed")));
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         settle(*model);
     }
 
@@ -97,24 +99,25 @@ class RepositoryModelResetTest : public QObject {
         repo.repository().bisectStart(commits.last(), commits.first());
         run(model->refresh());
         for (int step = 0;
-             step < 10 && !(model->historyState().bisect() && model->historyState().bisect()->firstBad);
+             step < 10 && !(HistoryState::of(*model).bisect() && HistoryState::of(*model).bisect()->firstBad);
              ++step) {
             const int tested = commits.indexOf(repo.head());
             QVERIFY(tested >= 0);
             run(model->markBisect(tested >= firstBad ? BisectVerdict::bad : BisectVerdict::good));
-            QCOMPARE(model->status().errorMessage(), std::nullopt);
+            QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         }
-        QCOMPARE(model->status().notice(), QStringLiteral("Found it: ") + commits.at(firstBad).left(7) +
-                                               QStringLiteral(" is the first bad commit."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Found it: ") +
+                                                           commits.at(firstBad).left(7) +
+                                                           QStringLiteral(" is the first bad commit."));
         run(model->stopBisect());
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("The bisect ended, and main is back where it started."));
-        QCOMPARE(model->historyState().bisect(), std::nullopt);
+        QCOMPARE(HistoryState::of(*model).bisect(), std::nullopt);
         QCOMPARE(repo.head(), commits.last());
 
         run(model->markBisect(BisectVerdict::good));
-        QVERIFY(
-            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Bisect failed")));
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Bisect failed")));
         settle(*model);
     }
 
@@ -134,8 +137,8 @@ class RepositoryModelResetTest : public QObject {
         run(model->start());
 
         run(model->updateSubmodules());
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("Submodules are checked out at the commits this repository records."));
         QCOMPARE(repo.read(QStringLiteral("lib/lib.txt")), QByteArray("lib\n"));
 
@@ -145,11 +148,11 @@ class RepositoryModelResetTest : public QObject {
         QVERIFY(QDir(repo.file(QStringLiteral(".git/modules"))).removeRecursively());
         repo.git({QStringLiteral("config"), QStringLiteral("--file"), QStringLiteral(".gitmodules"),
                   QStringLiteral("submodule.lib.url"), QStringLiteral("/no/such/library")});
-        OperationStatusWriter::setNotice(model->status(), QStringLiteral("earlier"));
+        OperationStatusWriter::setNotice(OperationStatus::of(*model), QStringLiteral("earlier"));
         run(model->updateSubmodules());
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Update submodules failed")));
-        QCOMPARE(model->status().notice(), QStringLiteral("earlier"));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("earlier"));
         settle(*model);
     }
 };

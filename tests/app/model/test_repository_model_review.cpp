@@ -1,6 +1,9 @@
+#include "app/model/changes_state.h"
+#include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
 #include "kit/review/review_store.h"
 #include "model_fixture.h"
+#include "support/changes_state_writer.h"
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
 #include "support/review_state_writer.h"
@@ -98,16 +101,16 @@ class RepositoryModelReviewTest : public QObject {
         TempRepo repo;
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         auto model = makeModel(repo.path(), watchers);
-        model->reviewState().setIsReviewing(reviewing);
+        ReviewState::of(*model).setIsReviewing(reviewing);
         for (const QChar step : steps) {
-            if (step == QLatin1Char('r')) model->presentation()->toggleReview();
-            if (step == QLatin1Char('t')) model->presentation()->toggleTerminal();
-            if (step == QLatin1Char('h')) model->presentation()->toggleHistory();
+            if (step == QLatin1Char('r')) WindowPresentation::of(*model)->toggleReview();
+            if (step == QLatin1Char('t')) WindowPresentation::of(*model)->toggleTerminal();
+            if (step == QLatin1Char('h')) WindowPresentation::of(*model)->toggleHistory();
         }
         // Set at once, before the tasks the toggles started have run.
-        QCOMPARE(model->reviewState().isReviewing(), reviewingAfter);
-        QCOMPARE(model->presentation()->hidesTerminal(), hidesTerminal);
-        QCOMPARE(model->presentation()->showsHistory(), showsHistory);
+        QCOMPARE(ReviewState::of(*model).isReviewing(), reviewingAfter);
+        QCOMPARE(WindowPresentation::of(*model)->hidesTerminal(), hidesTerminal);
+        QCOMPARE(WindowPresentation::of(*model)->showsHistory(), showsHistory);
         settle(*model);
     }
 
@@ -117,18 +120,18 @@ class RepositoryModelReviewTest : public QObject {
         repo.write(QStringLiteral("a.txt"), "b\n");
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        model->presentation()->setShowsHistory(true);
+        WindowPresentation::of(*model)->setShowsHistory(true);
         model->assignRoundView(RoundView::since(Round{1, QStringLiteral("t"), QStringLiteral("c"), {}, {}}));
-        model->reviewState().setSelection(
+        ReviewState::of(*model).setSelection(
             {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
-        OperationStatusWriter::setNotice(model->status(), QStringLiteral("old"));
+        OperationStatusWriter::setNotice(OperationStatus::of(*model), QStringLiteral("old"));
         LoadCounter loads(*model);
         model->compare(DiffScope::uncommitted);
-        QVERIFY(model->reviewState().isReviewing());
-        QVERIFY(!model->presentation()->showsHistory());
-        QVERIFY(model->reviewState().roundView().isAll());
-        QVERIFY(model->reviewState().selection().isEmpty());
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QVERIFY(ReviewState::of(*model).isReviewing());
+        QVERIFY(!WindowPresentation::of(*model)->showsHistory());
+        QVERIFY(ReviewState::of(*model).roundView().isAll());
+        QVERIFY(ReviewState::of(*model).selection().isEmpty());
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         settle(*model);
         QCOMPARE(loads.count, 1);
     }
@@ -165,15 +168,15 @@ class RepositoryModelReviewTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         const FileChanges file = changedFile(*model, QStringLiteral("a.txt"));
-        ReviewRecord record = model->reviewState().record();
+        ReviewRecord record = ReviewState::of(*model).record();
         record.scopes.insert(repo.path(), DiffScope(scope));
-        ReviewStateWriter::setRecord(model->reviewState(), record);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
         if (sinceRound) model->assignRoundView(RoundView::since(Round{1, QStringLiteral("t"), {}, {}, {}}));
-        const QList<DiffSection> sections = model->reviewState().sections(file);
+        const QList<DiffSection> sections = ReviewState::of(*model).sections(file);
         QCOMPARE(parts(sections), expected);
         if (expected.first() == DiffPart::review)
             QCOMPARE(sections.first().diff, reviewHoldsUnstaged ? *file.unstaged : *file.staged);
-        QCOMPARE(model->reviewState().showsReviewPart(), expected.first() == DiffPart::review);
+        QCOMPARE(ReviewState::of(*model).showsReviewPart(), expected.first() == DiffPart::review);
         settle(*model);
     }
 
@@ -206,25 +209,25 @@ class RepositoryModelReviewTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         model->askToClearRounds();
-        QVERIFY(!model->reviewState().isReviewing());
-        QVERIFY(!model->presentation()->confirmsClearRounds());
+        QVERIFY(!ReviewState::of(*model).isReviewing());
+        QVERIFY(!WindowPresentation::of(*model)->confirmsClearRounds());
         repo.write(QStringLiteral("a.txt"), "b\n");
         run(model->agentFinished(repo.path()));
-        QCOMPARE(model->reviewState().rounds().size(), 1);
+        QCOMPARE(ReviewState::of(*model).rounds().size(), 1);
         model->askToClearRounds();
-        QVERIFY(model->reviewState().isReviewing());
-        QVERIFY(model->presentation()->confirmsClearRounds());
+        QVERIFY(ReviewState::of(*model).isReviewing());
+        QVERIFY(WindowPresentation::of(*model)->confirmsClearRounds());
         // Asking does not open the review's round view: the arrival is still there.
-        QVERIFY(model->reviewState().record().arrival(repo.path()));
+        QVERIFY(ReviewState::of(*model).record().arrival(repo.path()));
 
         Commit commit;
         commit.hash = repo.head();
         commit.subject = QStringLiteral("commit");
         commit.date = QDateTime::fromSecsSinceEpoch(7, Qt::UTC);
-        model->presentation()->setShowsHistory(true);
+        WindowPresentation::of(*model)->setShowsHistory(true);
         run(model->reviewSinceCommit(commit));
-        QVERIFY(!model->presentation()->showsHistory());
-        QCOMPARE(*model->reviewState().roundView().commit(),
+        QVERIFY(!WindowPresentation::of(*model)->showsHistory());
+        QCOMPARE(*ReviewState::of(*model).roundView().commit(),
                  (CommitSummary{commit.shortHash(), commit.subject, commit.date}));
         QCOMPARE(run(model->baseRevision()), commit.shortHash());
         settle(*model);
@@ -236,32 +239,32 @@ class RepositoryModelReviewTest : public QObject {
         const FileChanges a = changedFile(*model, QStringLiteral("a.txt"));
         // Unmarking in a worktree without marks still gives it a map, and saves.
         model->setViewed({a}, false);
-        QVERIFY(model->reviewState().record().viewed.contains(repo.path()));
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QVERIFY(ReviewState::of(*model).record().viewed.contains(repo.path()));
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QVERIFY(ReviewStore(repo.path()).load().viewed.contains(repo.path()));
 
         model->setViewed({a}, true);
-        QVERIFY(model->reviewState().isViewed(a));
-        QVERIFY(!model->reviewState().changedSinceViewed(a));
+        QVERIFY(ReviewState::of(*model).isViewed(a));
+        QVERIFY(!ReviewState::of(*model).changedSinceViewed(a));
         repo.write(QStringLiteral("a.txt"), "a3\n");
         run(model->refresh());
         const FileChanges changed = changedFile(*model, QStringLiteral("a.txt"));
-        QVERIFY(!model->reviewState().isViewed(changed));
-        QVERIFY(model->reviewState().changedSinceViewed(changed));
-        QVERIFY(model->reviewState().isViewedPath(QStringLiteral("gone.txt")));
+        QVERIFY(!ReviewState::of(*model).isViewed(changed));
+        QVERIFY(ReviewState::of(*model).changedSinceViewed(changed));
+        QVERIFY(ReviewState::of(*model).isViewedPath(QStringLiteral("gone.txt")));
 
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QFile::remove(model->store().url());
         model->setViewed({}, true);
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QVERIFY(QFile::exists(model->store().url()));
 
         // Marking every file is one change of the record, so each view lays its rows out once.
-        QSignalSpy told(&model->reviewState(), &ReviewState::recordChanged);
-        model->setViewed(model->worktreeState().changes(), true);
+        QSignalSpy told(&ReviewState::of(*model), &ReviewState::recordChanged);
+        model->setViewed(ChangesState::of(*model).changes(), true);
         QCOMPARE(told.size(), 1);
-        for (const FileChanges& file : model->worktreeState().changes())
-            QVERIFY(model->reviewState().isViewed(file));
+        for (const FileChanges& file : ChangesState::of(*model).changes())
+            QVERIFY(ReviewState::of(*model).isViewed(file));
         settle(*model);
     }
 
@@ -277,7 +280,7 @@ class RepositoryModelReviewTest : public QObject {
         QCOMPARE(stored(), QStringList{QStringLiteral("a.txt")});
         model->finishSavingRecord();
         QCOMPARE(stored(), QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         settle(*model);
     }
 
@@ -322,17 +325,18 @@ class RepositoryModelReviewTest : public QObject {
         QList<FileChanges> changes;
         for (const QString& name : names)
             changes.append(handMade(name, {DiffLine::Kind::added}));
-        WorktreeStateWriter::setChanges(model->worktreeState(), changes);
+        ChangesStateWriter::setChanges(ChangesState::of(*model), changes);
         for (int index = 0; index < 3; ++index) {
             if (marks.at(index) == QLatin1String("v")) model->setViewed({changes.at(index)}, true);
-            if (marks.at(index) == QLatin1String("f")) model->reviewState().setFocusedFile(names.at(index));
+            if (marks.at(index) == QLatin1String("f"))
+                ReviewState::of(*model).setFocusedFile(names.at(index));
         }
         model->markViewedAndFocusNext();
-        QVERIFY(model->reviewState().isReviewing());
-        QCOMPARE(model->reviewState().focusedFile().value_or(QString()), focused);
-        QCOMPARE(model->status().notice().has_value(), noticed);
-        if (noticed) QCOMPARE(*model->status().notice(), QStringLiteral("Every file is viewed."));
-        if (!focused.isEmpty() && !noticed) QCOMPARE(model->presentation()->scrollTarget(), focused);
+        QVERIFY(ReviewState::of(*model).isReviewing());
+        QCOMPARE(ReviewState::of(*model).focusedFile().value_or(QString()), focused);
+        QCOMPARE(OperationStatus::of(*model).notice().has_value(), noticed);
+        if (noticed) QCOMPARE(*OperationStatus::of(*model).notice(), QStringLiteral("Every file is viewed."));
+        if (!focused.isEmpty() && !noticed) QCOMPARE(WindowPresentation::of(*model)->scrollTarget(), focused);
     }
 
     void selectionFindAndMatches() {
@@ -346,32 +350,32 @@ class RepositoryModelReviewTest : public QObject {
         repo.git({QStringLiteral("add"), QStringLiteral("c.txt")});
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QVERIFY(model->reviewState().diffMatches().isEmpty());
+        QVERIFY(ReviewState::of(*model).diffMatches().isEmpty());
         model->findInDiff();
-        QVERIFY(model->reviewState().isReviewing());
-        QVERIFY(model->presentation()->isFindingInDiff());
-        model->presentation()->setDiffQuery(QStringLiteral("needle"));
-        QCOMPARE(model->reviewState().diffMatches(),
+        QVERIFY(ReviewState::of(*model).isReviewing());
+        QVERIFY(WindowPresentation::of(*model)->isFindingInDiff());
+        WindowPresentation::of(*model)->setDiffQuery(QStringLiteral("needle"));
+        QCOMPARE(ReviewState::of(*model).diffMatches(),
                  (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.txt")}));
         model->focusAdjacentMatch(-1);
-        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("c.txt"));
+        QCOMPARE(ReviewState::of(*model).focusedFile(), QStringLiteral("c.txt"));
         model->focusAdjacentMatch(1);
-        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("b.txt"));
+        QCOMPARE(ReviewState::of(*model).focusedFile(), QStringLiteral("b.txt"));
         model->focusAdjacentMatch(-1);
-        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("c.txt"));
-        QCOMPARE(model->presentation()->scrollTarget(), QStringLiteral("c.txt"));
+        QCOMPARE(ReviewState::of(*model).focusedFile(), QStringLiteral("c.txt"));
+        QCOMPARE(WindowPresentation::of(*model)->scrollTarget(), QStringLiteral("c.txt"));
 
-        model->reviewState().setSelection(
+        ReviewState::of(*model).setSelection(
             {{PartKey{QStringLiteral("c.txt"), DiffPart::staged}, {LineRef{0, 0}, LineRef{0, 1}}}});
-        QCOMPARE(model->reviewState().selectedLineCount(), 2);
-        QVERIFY(!model->reviewState().hasSelectedLines());
+        QCOMPARE(ReviewState::of(*model).selectedLineCount(), 2);
+        QVERIFY(!ReviewState::of(*model).hasSelectedLines());
         // A file that left the changes is skipped; the others are discarded.
-        model->reviewState().setSelection(
+        ReviewState::of(*model).setSelection(
             {{PartKey{QStringLiteral("gone.txt"), DiffPart::unstaged}, {LineRef{0, 0}}},
              {PartKey{QStringLiteral("b.txt"), DiffPart::unstaged}, {LineRef{0, 0}, LineRef{0, 1}}}});
-        QVERIFY(model->reviewState().hasSelectedLines());
+        QVERIFY(ReviewState::of(*model).hasSelectedLines());
         run(model->discardSelectedLines());
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         QCOMPARE(repo.read(QStringLiteral("b.txt")), QByteArray("b\n"));
         settle(*model);
     }
@@ -385,49 +389,49 @@ class RepositoryModelReviewTest : public QObject {
             record.notes.append(testNote(here, QStringLiteral("a.txt"), QString::fromLatin1(body)));
         record.notes.append(
             testNote(QStringLiteral("/elsewhere"), QStringLiteral("a.txt"), QStringLiteral("other")));
-        ReviewStateWriter::setRecord(model->reviewState(), record);
-        QCOMPARE(model->reviewState().fileNoteCount(QStringLiteral("a.txt")), 4);
-        QCOMPARE(model->reviewState().worktreeNoteCount(QStringLiteral("/elsewhere")), 1);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
+        QCOMPARE(ReviewState::of(*model).fileNoteCount(QStringLiteral("a.txt")), 4);
+        QCOMPARE(ReviewState::of(*model).worktreeNoteCount(QStringLiteral("/elsewhere")), 1);
 
         model->resolveNotes({record.notes.at(1), record.notes.at(3)});
         const ReviewNote added = testNote(here, QStringLiteral("b.txt"), QStringLiteral("new"));
-        ReviewRecord withNew = model->reviewState().record();
+        ReviewRecord withNew = ReviewState::of(*model).record();
         withNew.notes.prepend(added);
         // Resolved ones do not count.
         withNew.notes.append(
             testNote(here, QStringLiteral("a.txt"), QStringLiteral("done"), ReviewNote::Status::resolved));
-        ReviewStateWriter::setRecord(model->reviewState(), withNew);
-        QCOMPARE(model->reviewState().fileNoteCount(QStringLiteral("a.txt")), 2);
-        QCOMPARE(model->reviewState().worktreeNoteCount(here), 3);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), withNew);
+        QCOMPARE(ReviewState::of(*model).fileNoteCount(QStringLiteral("a.txt")), 2);
+        QCOMPARE(ReviewState::of(*model).worktreeNoteCount(here), 3);
 
         model->undoResolve();
         QCOMPARE(
-            bodies(model->reviewState().record().notes),
+            bodies(ReviewState::of(*model).record().notes),
             (QStringList{QStringLiteral("new"), QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("3"),
                          QStringLiteral("2"), QStringLiteral("other"), QStringLiteral("done")}));
-        QCOMPARE(model->reviewState().lastResolved(), std::nullopt);
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QCOMPARE(ReviewState::of(*model).lastResolved(), std::nullopt);
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QCOMPARE(ReviewStore(here).load().notes.size(), 7);
-        QSignalSpy changes(&model->reviewState(), &ReviewState::recordChanged);
+        QSignalSpy changes(&ReviewState::of(*model), &ReviewState::recordChanged);
         model->undoResolve();
         QCOMPARE(changes.count(), 0);
 
         // A note back in the record already is skipped.
         model->resolveNotes(
-            {model->reviewState().record().notes.at(1), model->reviewState().record().notes.at(2)});
-        ReviewRecord readded = model->reviewState().record();
-        readded.notes.append(model->reviewState().lastResolved()->notes.at(0).note);
-        ReviewStateWriter::setRecord(model->reviewState(), readded);
+            {ReviewState::of(*model).record().notes.at(1), ReviewState::of(*model).record().notes.at(2)});
+        ReviewRecord readded = ReviewState::of(*model).record();
+        readded.notes.append(ReviewState::of(*model).lastResolved()->notes.at(0).note);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), readded);
         model->undoResolve();
-        QCOMPARE(model->reviewState().record().notes.size(), 7);
-        QCOMPARE(model->reviewState().record().notes.at(2).body, QStringLiteral("0"));
+        QCOMPARE(ReviewState::of(*model).record().notes.size(), 7);
+        QCOMPARE(ReviewState::of(*model).record().notes.at(2).body, QStringLiteral("0"));
 
         model->deleteNotes({added, testNote(here, QStringLiteral("a.txt"), QStringLiteral("unknown"))});
-        QCOMPARE(model->reviewState().record().notes.size(), 6);
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QCOMPARE(ReviewState::of(*model).record().notes.size(), 6);
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QFile::remove(model->store().url());
         model->deleteNotes({});
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QCOMPARE(ReviewStore(here).load().notes.size(), 6);
     }
 
@@ -444,23 +448,23 @@ class RepositoryModelReviewTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         const auto focused = [&model] {
-            return model->reviewState().focusedHunk() ? model->reviewState().focusedHunk()->anchor()
-                                                      : QString();
+            return ReviewState::of(*model).focusedHunk() ? ReviewState::of(*model).focusedHunk()->anchor()
+                                                         : QString();
         };
 
         model->focusAdjacentHunk(1);
-        QVERIFY(model->reviewState().isReviewing());
+        QVERIFY(ReviewState::of(*model).isReviewing());
         QCOMPARE(focused(), QStringLiteral("a.txt#staged#0"));
-        QCOMPARE(model->reviewState().hunkTarget(), model->reviewState().focusedHunk());
-        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("a.txt"));
+        QCOMPARE(ReviewState::of(*model).hunkTarget(), ReviewState::of(*model).focusedHunk());
+        QCOMPARE(ReviewState::of(*model).focusedFile(), QStringLiteral("a.txt"));
         model->focusAdjacentHunk(1);
         QCOMPARE(focused(), QStringLiteral("a.txt#unstaged#0"));
         model->focusAdjacentHunk(-5);
         QCOMPARE(focused(), QStringLiteral("a.txt#staged#0")); // clamped
 
         model->focusAdjacentFile(1);
-        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("b.txt"));
-        QCOMPARE(model->reviewState().focusedHunk(), std::nullopt);
+        QCOMPARE(ReviewState::of(*model).focusedFile(), QStringLiteral("b.txt"));
+        QCOMPARE(ReviewState::of(*model).focusedHunk(), std::nullopt);
         model->focusAdjacentHunk(-1);
         QCOMPARE(focused(), QStringLiteral("b.txt#unstaged#0"));
         model->focusAdjacentHunk(1);
@@ -470,15 +474,15 @@ class RepositoryModelReviewTest : public QObject {
 
         // Viewed, collapsed and generated files have no stops; the focused one's mark sends us back.
         model->setViewed({changedFile(*model, QStringLiteral("c.txt"))}, true);
-        model->presentation()->setCollapsedFiles({QStringLiteral("a.txt")});
+        WindowPresentation::of(*model)->setCollapsedFiles({QStringLiteral("a.txt")});
         model->focusAdjacentHunk(-1);
         QCOMPARE(focused(), QStringLiteral("b.txt#unstaged#1"));
-        WorktreeStateWriter::setGeneratedFiles(model->worktreeState(), {QStringLiteral("b.txt")});
-        model->reviewState().setIsReviewing(false);
-        model->reviewState().setFocusedHunk(std::nullopt);
+        ChangesStateWriter::setGeneratedFiles(ChangesState::of(*model), {QStringLiteral("b.txt")});
+        ReviewState::of(*model).setIsReviewing(false);
+        ReviewState::of(*model).setFocusedHunk(std::nullopt);
         model->focusAdjacentHunk(1);
-        QVERIFY(!model->reviewState().isReviewing());
-        QCOMPARE(model->reviewState().focusedHunk(), std::nullopt);
+        QVERIFY(!ReviewState::of(*model).isReviewing());
+        QCOMPARE(ReviewState::of(*model).focusedHunk(), std::nullopt);
         settle(*model);
     }
 
@@ -489,7 +493,7 @@ class RepositoryModelReviewTest : public QObject {
         repo.git({QStringLiteral("add"), QStringLiteral("a.txt")});
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        model->reviewState().setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::staged, 0});
+        ReviewState::of(*model).setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::staged, 0});
         model->setIgnoresWhitespace(true);
         QVERIFY(!run(model->stageFocusedHunk()));
         model->setIgnoresWhitespace(false);
@@ -498,18 +502,18 @@ class RepositoryModelReviewTest : public QObject {
         run(model->setScope(DiffScope::uncommitted));
 
         QVERIFY(model->addNoteOnFocusedHunk());
-        QCOMPARE(model->reviewState().draftNote()->side, ReviewNote::Side::old);
-        QCOMPARE(model->reviewState().draftNote()->lineText, QStringLiteral("a"));
+        QCOMPARE(ReviewState::of(*model).draftNote()->side, ReviewNote::Side::old);
+        QCOMPARE(ReviewState::of(*model).draftNote()->lineText, QStringLiteral("a"));
         QVERIFY(run(model->stageFocusedHunk()));
-        QCOMPARE(model->reviewState().focusedHunk(), std::nullopt);
+        QCOMPARE(ReviewState::of(*model).focusedHunk(), std::nullopt);
         QVERIFY(!changedFile(*model, QStringLiteral("a.txt")).staged);
         QVERIFY(changedFile(*model, QStringLiteral("a.txt")).unstaged);
 
-        WorktreeStateWriter::setChanges(model->worktreeState(),
-                                        {handMade(QStringLiteral("ctx.txt"), {DiffLine::Kind::context})});
-        model->reviewState().setFocusedHunk(HunkStop{QStringLiteral("ctx.txt"), DiffPart::unstaged, 0});
+        ChangesStateWriter::setChanges(ChangesState::of(*model),
+                                       {handMade(QStringLiteral("ctx.txt"), {DiffLine::Kind::context})});
+        ReviewState::of(*model).setFocusedHunk(HunkStop{QStringLiteral("ctx.txt"), DiffPart::unstaged, 0});
         QVERIFY(!model->addNoteOnFocusedHunk());
-        model->reviewState().setFocusedHunk(HunkStop{QStringLiteral("ctx.txt"), DiffPart::unstaged, 1});
+        ReviewState::of(*model).setFocusedHunk(HunkStop{QStringLiteral("ctx.txt"), DiffPart::unstaged, 1});
         QVERIFY(!model->addNoteOnFocusedHunk());
         settle(*model);
     }
@@ -518,19 +522,19 @@ class RepositoryModelReviewTest : public QObject {
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
         model->focusAdjacentNote(1);
-        QCOMPARE(model->reviewState().focusedNote(), std::nullopt);
-        QVERIFY(!model->reviewState().isReviewing());
+        QCOMPARE(ReviewState::of(*model).focusedNote(), std::nullopt);
+        QVERIFY(!ReviewState::of(*model).isReviewing());
         ReviewRecord record;
         record.notes = {testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("one")),
                         testNote(repo.path(), QStringLiteral("b.txt"), QStringLiteral("two"))};
-        ReviewStateWriter::setRecord(model->reviewState(), record);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
         model->focusAdjacentNote(-1);
-        QCOMPARE(model->reviewState().focusedNote(), record.notes.at(1).id);
-        QCOMPARE(model->presentation()->scrollTarget(), QStringLiteral("b.txt"));
+        QCOMPARE(ReviewState::of(*model).focusedNote(), record.notes.at(1).id);
+        QCOMPARE(WindowPresentation::of(*model)->scrollTarget(), QStringLiteral("b.txt"));
         model->focusAdjacentNote(-1);
-        QCOMPARE(model->reviewState().focusedNote(), record.notes.at(0).id);
-        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("a.txt"));
-        QVERIFY(model->reviewState().isReviewing());
+        QCOMPARE(ReviewState::of(*model).focusedNote(), record.notes.at(0).id);
+        QCOMPARE(ReviewState::of(*model).focusedFile(), QStringLiteral("a.txt"));
+        QVERIFY(ReviewState::of(*model).isReviewing());
     }
 
     void openingTheFocusedFileInTheEditor_data() {
@@ -561,11 +565,11 @@ class RepositoryModelReviewTest : public QObject {
         Workspace::useOpener([&opened](const QUrl& url) { opened << url; });
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
-        WorktreeStateWriter::setChanges(
-            model->worktreeState(),
+        ChangesStateWriter::setChanges(
+            ChangesState::of(*model),
             {handMade(QStringLiteral("a.txt"),
                       {DiffLine::Kind::context, DiffLine::Kind::context, DiffLine::Kind::added})});
-        model->reviewState().setFocusedFile(QStringLiteral("a.txt"));
+        ReviewState::of(*model).setFocusedFile(QStringLiteral("a.txt"));
         model->openFocusedFileInEditor();
         const QString file = repo.path() + QStringLiteral("/a.txt");
         if (status == 0) {
@@ -575,9 +579,10 @@ class RepositoryModelReviewTest : public QObject {
             };
             QTRY_COMPARE_WITH_TIMEOUT(arguments(),
                                       QStringLiteral("--goto\n") + file + QStringLiteral(":42\n"), 20000);
-            QCOMPARE(model->status().notice(), std::nullopt);
+            QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(model->status().notice().value_or(QString()), notice, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(OperationStatus::of(*model).notice().value_or(QString()), notice,
+                                      20000);
             QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(file)});
         }
         Workspace::useOpener({});

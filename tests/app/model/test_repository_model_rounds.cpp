@@ -1,3 +1,4 @@
+#include "app/model/changes_state.h"
 #include "app/model/operation_status.h"
 #include "kit/review/review_store.h"
 #include "model_fixture.h"
@@ -8,7 +9,6 @@
 #include "app/model/git_pool.h"
 #include "app/model/preferences.h"
 #include "app/model/review_state.h"
-#include "app/model/worktree_state.h"
 #include "kit/review/review_record.h"
 
 #include <QDir>
@@ -69,20 +69,21 @@ class RepositoryModelRoundsTest : public QObject {
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
         run(model->recordRound());
-        const QList<Round> rounds = model->reviewState().record().rounds.value(repo.path());
+        const QList<Round> rounds = ReviewState::of(*model).record().rounds.value(repo.path());
         QCOMPARE(numbers(rounds), QList<qint64>{1});
         QCOMPARE(rounds.first().label, QStringLiteral("Recorded by you"));
         QCOMPARE(rounds.first().tree, repo.repository().snapshotTree());
-        QCOMPARE(model->reviewState().record().arrival(repo.path()), std::nullopt);
-        QCOMPARE(model->status().notice(), std::nullopt);
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QCOMPARE(ReviewState::of(*model).record().arrival(repo.path()), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         const QList<Round> saved = ReviewStore(repo.path()).load().rounds.value(repo.path());
         QCOMPARE(numbers(saved), QList<qint64>{1});
         QCOMPARE(saved.first().commit, rounds.first().commit);
 
         run(model->recordRound());
-        QCOMPARE(model->status().notice(), QStringLiteral("Nothing changed since the last round."));
-        QCOMPARE(numbers(model->reviewState().record().rounds.value(repo.path())), QList<qint64>{1});
+        QCOMPARE(OperationStatus::of(*model).notice(),
+                 QStringLiteral("Nothing changed since the last round."));
+        QCOMPARE(numbers(ReviewState::of(*model).record().rounds.value(repo.path())), QList<qint64>{1});
         QCOMPARE(roundRefs(repo, repo.path()), QStringList{QStringLiteral("1")});
         settle(*model);
     }
@@ -97,13 +98,13 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->recordRound());
         QCOMPARE(roundRefs(repo, repo.path()), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
         // As when the record file was removed: the refs are still there.
-        ReviewRecord record = model->reviewState().record();
+        ReviewRecord record = ReviewState::of(*model).record();
         record.rounds.clear();
         record.readRounds.reset();
-        ReviewStateWriter::setRecord(model->reviewState(), record);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
         run(model->recordRound());
-        QCOMPARE(numbers(model->reviewState().record().rounds.value(repo.path())), QList<qint64>{3});
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(numbers(ReviewState::of(*model).record().rounds.value(repo.path())), QList<qint64>{3});
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         settle(*model);
     }
 
@@ -133,25 +134,25 @@ class RepositoryModelRoundsTest : public QObject {
             else
                 run(model->agentFinished(repo.path()));
         }
-        const QList<Round> rounds = model->reviewState().record().rounds.value(repo.path());
+        const QList<Round> rounds = ReviewState::of(*model).record().rounds.value(repo.path());
         QCOMPARE(rounds.size(), steps.size());
         QCOMPARE(rounds.last().label, steps.endsWith(QLatin1Char('u')) ? QStringLiteral("Recorded by you")
                                                                        : QStringLiteral("Agent finished"));
-        const std::optional<RoundArrival> arrival = model->reviewState().record().arrival(repo.path());
+        const std::optional<RoundArrival> arrival = ReviewState::of(*model).record().arrival(repo.path());
         QCOMPARE(arrival ? arrival->round.number : 0, unread);
         QCOMPARE(arrival && arrival->previous ? arrival->previous->number : 0, previous);
-        QVERIFY(!model->reviewState().isReviewing());
+        QVERIFY(!ReviewState::of(*model).isReviewing());
 
-        model->reviewState().setSelection(
+        ReviewState::of(*model).setSelection(
             {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
         run(model->openReview());
-        QVERIFY(model->reviewState().isReviewing());
-        QCOMPARE(model->reviewState().record().arrival(repo.path()), std::nullopt);
+        QVERIFY(ReviewState::of(*model).isReviewing());
+        QCOMPARE(ReviewState::of(*model).record().arrival(repo.path()), std::nullopt);
         const RoundView expected = previous ? RoundView::since(rounds.at(previous - 1)) : RoundView::all();
-        QCOMPARE(model->reviewState().roundView(), expected);
+        QCOMPARE(ReviewState::of(*model).roundView(), expected);
         // Only a chosen view clears the selection; without an arrival nothing was chosen.
-        QCOMPARE(model->reviewState().selection().isEmpty(), unread != 0);
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QCOMPARE(ReviewState::of(*model).selection().isEmpty(), unread != 0);
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().arrival(repo.path()), std::nullopt);
         settle(*model);
     }
@@ -164,9 +165,9 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->recordRound());
         LoadCounter loads(*model);
         run(model->agentFinished(repo.path()));
-        QCOMPARE(numbers(model->reviewState().record().rounds.value(repo.path())), QList<qint64>{1});
-        QCOMPARE(model->status().notice(), std::nullopt);
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(numbers(ReviewState::of(*model).record().rounds.value(repo.path())), QList<qint64>{1});
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         QCOMPARE(loads.count, 1);
         settle(*model);
     }
@@ -179,11 +180,11 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->recordRound()); // the main worktree's round 1
         linked.repo.write(QStringLiteral("a.txt"), "changed again\n");
         run(model->agentFinished(std::nullopt));
-        QCOMPARE(numbers(model->reviewState().record().rounds.value(linked.repo.path())),
+        QCOMPARE(numbers(ReviewState::of(*model).record().rounds.value(linked.repo.path())),
                  (QList<qint64>{1, 2}));
-        QCOMPARE(numbers(model->reviewState().record().rounds.value(linked.linked)), QList<qint64>{1});
-        QCOMPARE(model->reviewState().record().arrival(linked.repo.path())->round.number, 2);
-        QCOMPARE(model->reviewState().record().arrival(linked.linked)->round.number, 1);
+        QCOMPARE(numbers(ReviewState::of(*model).record().rounds.value(linked.linked)), QList<qint64>{1});
+        QCOMPARE(ReviewState::of(*model).record().arrival(linked.repo.path())->round.number, 2);
+        QCOMPARE(ReviewState::of(*model).record().arrival(linked.linked)->round.number, 1);
         QCOMPARE(roundRefs(linked.repo, linked.linked), QStringList{QStringLiteral("1")});
         settle(*model);
     }
@@ -208,8 +209,8 @@ class RepositoryModelRoundsTest : public QObject {
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
         run(model->recordRound());
-        const Round first = model->reviewState().record().rounds.value(linked.repo.path()).first();
-        model->reviewState().setIsReviewing(reviewing);
+        const Round first = ReviewState::of(*model).record().rounds.value(linked.repo.path()).first();
+        ReviewState::of(*model).setIsReviewing(reviewing);
         const RoundView shown = RoundView::since(first);
         model->assignRoundView(shown);
         const QString finished = otherWorktree ? linked.linked : linked.repo.path();
@@ -217,11 +218,11 @@ class RepositoryModelRoundsTest : public QObject {
         QFile::copy(linked.repo.path() + QStringLiteral("/a.txt"), linked.linked + QStringLiteral("/b.txt"));
 
         run(model->agentFinished(finished));
-        QVERIFY(model->reviewState().record().rounds.value(finished).size() >= 1);
-        QCOMPARE(model->reviewState().isReviewing(), reviewing || opens);
+        QVERIFY(ReviewState::of(*model).record().rounds.value(finished).size() >= 1);
+        QCOMPARE(ReviewState::of(*model).isReviewing(), reviewing || opens);
         // Opening shows the changes since the round read last; otherwise the view stays.
-        QCOMPARE(model->reviewState().roundView(), shown);
-        QCOMPARE(model->reviewState().record().arrival(finished).has_value(), !opens);
+        QCOMPARE(ReviewState::of(*model).roundView(), shown);
+        QCOMPARE(ReviewState::of(*model).record().arrival(finished).has_value(), !opens);
         settle(*model);
     }
 
@@ -232,21 +233,21 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->start());
         repo.write(QStringLiteral("a.txt"), "b\n");
         run(model->agentFinished(repo.path()));
-        QVERIFY(model->reviewState().record().arrival(repo.path()));
-        QVERIFY(model->worktreeState().changesAreCurrent());
-        model->reviewState().setSelection(
+        QVERIFY(ReviewState::of(*model).record().arrival(repo.path()));
+        QVERIFY(ChangesState::of(*model).changesAreCurrent());
+        ReviewState::of(*model).setSelection(
             {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
-        QSignalSpy views(&model->reviewState(), &ReviewState::roundViewChanged);
+        QSignalSpy views(&ReviewState::of(*model), &ReviewState::roundViewChanged);
         LoadCounter loads(*model);
 
         run(model->setRoundView(RoundView::all()));
         QCOMPARE(views.count(), 0);
-        QVERIFY(model->reviewState().selection().isEmpty());
-        QCOMPARE(model->reviewState().record().arrival(repo.path()), std::nullopt);
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QVERIFY(ReviewState::of(*model).selection().isEmpty());
+        QCOMPARE(ReviewState::of(*model).record().arrival(repo.path()), std::nullopt);
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().arrival(repo.path()), std::nullopt);
         QCOMPARE(loads.count, 1);
-        QVERIFY(model->worktreeState().changesAreCurrent());
+        QVERIFY(ChangesState::of(*model).changesAreCurrent());
         settle(*model);
     }
 
@@ -257,17 +258,17 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->start());
         for (int attempt = 0; attempt < 3; ++attempt) {
             repo.write(QStringLiteral("a.txt"), QByteArray::number(attempt));
-            model->status().dismissNotice();
+            OperationStatus::of(*model).dismissNotice();
             QCoro::Task<> user = model->recordRound();
             QCoro::Task<> agent = model->agentFinished(repo.path());
             run(std::move(user));
             run(std::move(agent));
-            QCOMPARE(model->status().errorMessage(), std::nullopt);
-            QCOMPARE(model->reviewState().record().rounds.value(repo.path()).size(), attempt + 1);
-            QCOMPARE(model->reviewState().record().rounds.value(repo.path()).last().number, attempt + 1);
+            QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+            QCOMPARE(ReviewState::of(*model).record().rounds.value(repo.path()).size(), attempt + 1);
+            QCOMPARE(ReviewState::of(*model).record().rounds.value(repo.path()).last().number, attempt + 1);
         }
         // The agent's recording waited for the user's and found nothing new.
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         QCOMPARE(roundRefs(repo, repo.path()).size(), 3);
         settle(*model);
     }
@@ -293,9 +294,10 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->start());
         lockRound(repo, repo.path(), 1);
         run(model->recordRound());
-        QVERIFY(model->status().errorMessage()->startsWith(QStringLiteral("Could not record the round: ")));
-        QCOMPARE(model->status().notice(), std::nullopt);
-        QVERIFY(model->reviewState().record().rounds.isEmpty());
+        QVERIFY(OperationStatus::of(*model).errorMessage()->startsWith(
+            QStringLiteral("Could not record the round: ")));
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
+        QVERIFY(ReviewState::of(*model).record().rounds.isEmpty());
         QVERIFY(roundRefs(repo, repo.path()).isEmpty());
         settle(*model);
     }
@@ -312,7 +314,7 @@ class RepositoryModelRoundsTest : public QObject {
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
         run(model->recordRound());
-        const Round round = model->reviewState().record().rounds.value(linked.repo.path()).first();
+        const Round round = ReviewState::of(*model).record().rounds.value(linked.repo.path()).first();
         model->assignRoundView(RoundView::since(round));
 
         QCoro::Task<> clearing = model->clearRounds();
@@ -321,14 +323,15 @@ class RepositoryModelRoundsTest : public QObject {
             model->assignRoundView(RoundView::since(round));
         }
         run(std::move(clearing));
-        QCOMPARE(model->status().notice(), QStringLiteral("Cleared the rounds of this worktree."));
-        QVERIFY(!model->reviewState().record().rounds.contains(linked.repo.path()));
-        QVERIFY(!model->reviewState().record().readRounds ||
-                !model->reviewState().record().readRounds->contains(linked.repo.path()));
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QCOMPARE(OperationStatus::of(*model).notice(),
+                 QStringLiteral("Cleared the rounds of this worktree."));
+        QVERIFY(!ReviewState::of(*model).record().rounds.contains(linked.repo.path()));
+        QVERIFY(!ReviewState::of(*model).record().readRounds ||
+                !ReviewState::of(*model).record().readRounds->contains(linked.repo.path()));
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QVERIFY(!ReviewStore(linked.repo.path()).load().rounds.contains(linked.repo.path()));
         QVERIFY(roundRefs(linked.repo, linked.repo.path()).isEmpty());
-        QCOMPARE(model->reviewState().roundView(), switches ? RoundView::since(round) : RoundView::all());
+        QCOMPARE(ReviewState::of(*model).roundView(), switches ? RoundView::since(round) : RoundView::all());
         settle(*model);
     }
 
@@ -340,9 +343,10 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->recordRound());
         lockRound(repo, repo.path(), 1);
         run(model->clearRounds());
-        QVERIFY(model->status().errorMessage()->startsWith(QStringLiteral("Could not clear the rounds: ")));
-        QCOMPARE(model->status().notice(), std::nullopt);
-        QCOMPARE(numbers(model->reviewState().record().rounds.value(repo.path())), QList<qint64>{1});
+        QVERIFY(OperationStatus::of(*model).errorMessage()->startsWith(
+            QStringLiteral("Could not clear the rounds: ")));
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
+        QCOMPARE(numbers(ReviewState::of(*model).record().rounds.value(repo.path())), QList<qint64>{1});
         settle(*model);
     }
 
@@ -354,8 +358,8 @@ class RepositoryModelRoundsTest : public QObject {
         run(model->start());
         LoadCounter loads(*model);
         run(model->setBaseBranch(QStringLiteral("topic")));
-        QCOMPARE(model->reviewState().base(), QStringLiteral("topic"));
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QCOMPARE(ReviewState::of(*model).base(), QStringLiteral("topic"));
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QCOMPARE(ReviewStore(repo.path()).load().bases.value(repo.path()), QStringLiteral("topic"));
         QCOMPARE(loads.count, 1);
         settle(*model);

@@ -1,6 +1,8 @@
+#include "app/model/changes_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/review_state.h"
 #include "model_fixture.h"
+#include "support/changes_state_writer.h"
 #include "support/isolation.h"
 #include "support/review_state_writer.h"
 #include "support/worktree_state_writer.h"
@@ -72,17 +74,17 @@ class RepositoryModelStagingTest : public QObject {
         repo.write(QStringLiteral("b.txt"), "new\n");
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QVERIFY(!model->worktreeState().hasStagedChanges());
+        QVERIFY(!ChangesState::of(*model).hasStagedChanges());
 
         run(model->stageAll());
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QVERIFY(model->worktreeState().hasStagedChanges());
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QVERIFY(ChangesState::of(*model).hasStagedChanges());
         QVERIFY(!changedFile(*model, QStringLiteral("b.txt")).isUntracked);
 
         run(model->unstageAll());
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().operation(), std::nullopt);
-        QVERIFY(!model->worktreeState().hasStagedChanges());
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).operation(), std::nullopt);
+        QVERIFY(!ChangesState::of(*model).hasStagedChanges());
         QVERIFY(changedFile(*model, QStringLiteral("b.txt")).isUntracked);
         QCOMPARE(changedFile(*model, QStringLiteral("a.txt")).isUntracked, !withCommit);
         settle(*model);
@@ -107,11 +109,11 @@ class RepositoryModelStagingTest : public QObject {
         const PartKey otherFile{QStringLiteral("b.txt"), DiffPart::unstaged};
 
         run(model->stage(file, changedLines(*file.unstaged)));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":a.txt")}).toUtf8(),
                  QByteArray("1\n2\n3\n4\n5\n6\n7\n8\nNINE\n10\n"));
-        QVERIFY(!model->reviewState().selection().contains(PartKey{file.path(), DiffPart::unstaged}));
-        QVERIFY(model->reviewState().selection().contains(otherFile));
+        QVERIFY(!ReviewState::of(*model).selection().contains(PartKey{file.path(), DiffPart::unstaged}));
+        QVERIFY(ReviewState::of(*model).selection().contains(otherFile));
 
         // The lines no longer stand where they were shown: git is not asked, the text says so.
         repo.write(QStringLiteral("a.txt"), "1\n2\n3\n4\n5\n6\n7\n8\nNINE\nTEN\n");
@@ -120,10 +122,10 @@ class RepositoryModelStagingTest : public QObject {
         repo.write(QStringLiteral("a.txt"), "0\n1\n2\n3\n4\n5\n6\n7\n8\nNINE\nTEN\n");
         repo.git({QStringLiteral("add"), QStringLiteral("a.txt")});
         run(model->stage(file, changedLines(*file.unstaged)));
-        QVERIFY(
-            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Stage failed: ")));
-        QVERIFY(!model->reviewState().selection().contains(PartKey{file.path(), DiffPart::unstaged}));
-        QVERIFY(model->reviewState().selection().contains(otherFile));
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Stage failed: ")));
+        QVERIFY(!ReviewState::of(*model).selection().contains(PartKey{file.path(), DiffPart::unstaged}));
+        QVERIFY(ReviewState::of(*model).selection().contains(otherFile));
         settle(*model);
     }
 
@@ -153,15 +155,15 @@ class RepositoryModelStagingTest : public QObject {
         selectAll(QStringLiteral("gone.txt"), DiffPart::unstaged);
         selectAll(QStringLiteral("review.txt"), DiffPart::review);
         // Gone from the changes the command starts from: said, and its selection stays.
-        QList<FileChanges> changes = model->worktreeState().changes();
+        QList<FileChanges> changes = ChangesState::of(*model).changes();
         changes.removeIf([](const FileChanges& file) { return file.path() == u"gone.txt"; });
-        WorktreeStateWriter::setChanges(model->worktreeState(), changes);
+        ChangesStateWriter::setChanges(ChangesState::of(*model), changes);
 
         run(model->stageOrUnstageSelectedLines());
-        QCOMPARE(model->status().errorMessage(),
+        QCOMPARE(OperationStatus::of(*model).errorMessage(),
                  QStringLiteral("Stage failed: gone.txt changed after it was shown, and these changes are no "
                                 "longer there. Nothing was changed."));
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral(
                      "Unstaged the selected staged lines. Select the unstaged lines again to stage them."));
         // both.txt: its staged line went back, its unstaged one was not staged.
@@ -170,16 +172,16 @@ class RepositoryModelStagingTest : public QObject {
                  QByteArray("1\n2\nTHREE\n4\n5\n6\n7\n8\n9\n10\n"));
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":gone.txt")}).toUtf8(), tenLines);
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":review.txt")}).toUtf8(), tenLines);
-        QCOMPARE(QSet<PartKey>(model->reviewState().selection().keyBegin(),
-                               model->reviewState().selection().keyEnd()),
+        QCOMPARE(QSet<PartKey>(ReviewState::of(*model).selection().keyBegin(),
+                               ReviewState::of(*model).selection().keyEnd()),
                  (QSet<PartKey>{{QStringLiteral("gone.txt"), DiffPart::unstaged},
                                 {QStringLiteral("review.txt"), DiffPart::review}}));
 
         // Without a staged selection, no notice.
-        model->status().dismissNotice();
+        OperationStatus::of(*model).dismissNotice();
         selectAll(QStringLiteral("both.txt"), DiffPart::unstaged);
         run(model->stageOrUnstageSelectedLines());
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         QVERIFY(changedFile(*model, QStringLiteral("both.txt")).staged.has_value());
         settle(*model);
     }
@@ -202,16 +204,16 @@ class RepositoryModelStagingTest : public QObject {
         auto model = oneHunk(repo);
         const FileChanges file = changedFile(*model, QStringLiteral("a.txt"));
         model->editHunk(file, 0);
-        QCOMPARE(model->reviewState().hunkEdit()->original, QStringLiteral("1\nTWO\n3"));
+        QCOMPARE(ReviewState::of(*model).hunkEdit()->original, QStringLiteral("1\nTWO\n3"));
 
         run(model->stageHunkEdit(file.path(), 0, text));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         QCOMPARE(
-            model->status().notice(),
+            OperationStatus::of(*model).notice(),
             QStringLiteral("Staged your version of the hunk. The file keeps its own until you change it."));
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":a.txt")}).toUtf8(), staged);
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("1\nTWO\n3\n"));
-        QVERIFY(model->reviewState().hunkEdit().has_value());
+        QVERIFY(ReviewState::of(*model).hunkEdit().has_value());
         settle(*model);
     }
 
@@ -219,31 +221,31 @@ class RepositoryModelStagingTest : public QObject {
         TempRepo repo;
         auto model = oneHunk(repo);
         model->editHunk(changedFile(*model, QStringLiteral("a.txt")), 0);
-        QCOMPARE(model->reviewState().hunkEdit()->id(), QStringLiteral("a.txt#0"));
+        QCOMPARE(ReviewState::of(*model).hunkEdit()->id(), QStringLiteral("a.txt#0"));
 
         // The same hunk read again, with other lines.
         repo.write(QStringLiteral("a.txt"), "1\nZWEI\n3\n");
         run(model->refresh());
         run(model->stageHunkEdit(QStringLiteral("a.txt"), 0, QStringLiteral("mine")));
         QCOMPARE(
-            model->status().errorMessage(),
+            OperationStatus::of(*model).errorMessage(),
             QStringLiteral("Stage failed: The hunk changed after it was edited. Refresh and edit it again."));
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":a.txt")}).toUtf8(),
                  QByteArray("1\n2\n3\n"));
 
         // The hunk's own text again is nothing to stage.
-        model->status().dismissErrorMessage();
+        OperationStatus::of(*model).dismissErrorMessage();
         model->editHunk(changedFile(*model, QStringLiteral("a.txt")), 0);
         run(model->stageHunkEdit(QStringLiteral("a.txt"), 0, QStringLiteral("1\n2\n3")));
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Stage failed: Nothing")));
 
         // A file that is no longer changed: said, and nothing is staged.
-        model->status().dismissErrorMessage();
+        OperationStatus::of(*model).dismissErrorMessage();
         run(model->stageHunkEdit(QStringLiteral("missing.txt"), 0, QStringLiteral("x")));
         QCOMPARE(
-            model->status().errorMessage(),
+            OperationStatus::of(*model).errorMessage(),
             QStringLiteral("Stage failed: missing.txt changed after it was shown, and these changes are no "
                            "longer there. Nothing was changed."));
         settle(*model);
@@ -290,7 +292,7 @@ class RepositoryModelStagingTest : public QObject {
         const QSet<LineRef> aHunk = changedLines(*a.unstaged);
         const QSet<LineRef> bHunk = changedLines(*b.staged);
         if (action == u"stage focused hunk")
-            model->reviewState().setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
+            ReviewState::of(*model).setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
 
         repo.git({QStringLiteral("stash"), QStringLiteral("--quiet")});
         repo.git({QStringLiteral("checkout"), QStringLiteral("--quiet"), QStringLiteral("-b"),
@@ -307,7 +309,7 @@ class RepositoryModelStagingTest : public QObject {
             run(model->refresh());
             QVERIFY(run(model->stageFocusedHunk()));
         }
-        QCOMPARE(model->status().errorMessage(), std::optional<QString>(message));
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::optional<QString>(message));
         QCOMPARE(repo.git({QStringLiteral("status"), QStringLiteral("--porcelain")}), QString());
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("1\n2\n3\n"));
         settle(*model);
@@ -319,7 +321,7 @@ class RepositoryModelStagingTest : public QObject {
         const FileChanges file = changedFile(*model, QStringLiteral("a.txt"));
         model->editHunk(file, 1);
         model->editHunk(file, -1);
-        QCOMPARE(model->reviewState().hunkEdit(), std::nullopt);
+        QCOMPARE(ReviewState::of(*model).hunkEdit(), std::nullopt);
         settle(*model);
     }
 
@@ -333,12 +335,12 @@ class RepositoryModelStagingTest : public QObject {
         const FileChanges file = changedFile(*model, QStringLiteral("a.txt"));
         model->selectLine(LineRef{0, 0}, file.path(), DiffPart::unstaged, false, *file.unstaged);
         model->selectLine(LineRef{0, 1}, file.path(), DiffPart::unstaged, true, *file.unstaged);
-        model->reviewState().setFocusedHunk(HunkStop{file.path(), DiffPart::unstaged, 0});
+        ReviewState::of(*model).setFocusedHunk(HunkStop{file.path(), DiffPart::unstaged, 0});
         QVERIFY(run(model->stageFocusedHunk()));
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":a.txt")}).toUtf8(),
                  QByteArray("ONE\n2\n3\n"));
 
-        model->reviewState().setFocusedHunk(HunkStop{file.path(), DiffPart::unstaged, 0});
+        ReviewState::of(*model).setFocusedHunk(HunkStop{file.path(), DiffPart::unstaged, 0});
         QVERIFY(run(model->stageFocusedHunk()));
         QCOMPARE(repo.git({QStringLiteral("show"), QStringLiteral(":a.txt")}).toUtf8(),
                  QByteArray("ONE\n2\nTHREE\n"));
@@ -382,20 +384,20 @@ class RepositoryModelStagingTest : public QObject {
         const PartKey key{QStringLiteral("a.txt"), DiffPart::unstaged};
         const FileDiff diff = shapedDiff(shape);
         if (!selected.isEmpty())
-            model->reviewState().setSelection({{key, QSet<LineRef>(selected.cbegin(), selected.cend())}});
-        ReviewStateWriter::setSelectionMarks(model->reviewState(), {});
+            ReviewState::of(*model).setSelection({{key, QSet<LineRef>(selected.cbegin(), selected.cend())}});
+        ReviewStateWriter::setSelectionMarks(ReviewState::of(*model), {});
 
         model->selectLine(target, key.path, key.part, extend, diff);
-        QCOMPARE(model->reviewState().selection().value(key),
+        QCOMPARE(ReviewState::of(*model).selection().value(key),
                  QSet<LineRef>(expected.cbegin(), expected.cend()));
-        QCOMPARE(model->reviewState().selection().contains(key), !expected.isEmpty());
+        QCOMPARE(ReviewState::of(*model).selection().contains(key), !expected.isEmpty());
         // The mark is taken even when the part's selection is now empty.
-        QCOMPARE(model->reviewState().selectionMarks().value(key),
+        QCOMPARE(ReviewState::of(*model).selectionMarks().value(key),
                  RepositoryModel::partFingerprint(changedFile(*model, key.path), key.part));
 
         // A path without changes leaves the marks alone.
         model->selectLine(LineRef{0, 1}, QStringLiteral("other.txt"), DiffPart::unstaged, false, diff);
-        QVERIFY(!model->reviewState().selectionMarks().contains(
+        QVERIFY(!ReviewState::of(*model).selectionMarks().contains(
             PartKey{QStringLiteral("other.txt"), DiffPart::unstaged}));
         settle(*model);
     }

@@ -1,8 +1,8 @@
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "kit/history/stash.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
@@ -54,16 +54,17 @@ class RepositoryModelStashEntriesTest : public QObject {
         run(model->start());
 
         run(model->stash(QStringLiteral("  \n"), chosen(*model, {"a.txt", "b.txt"})));
-        QCOMPARE(model->status().notice(), QStringLiteral("Stashed 2 files."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Stashed 2 files."));
         QCOMPARE(changed.status(), QStringLiteral(" M c.txt\n?? new.txt\n"));
         QCOMPARE(changed.stashes().first().fileCount, 2);
 
         // Every changed file: no paths, untracked files too.
-        run(model->stash(QStringLiteral(" all \n"), model->worktreeState().changes()));
-        QCOMPARE(model->status().notice(), QStringLiteral("Stashed the changes as \u201call\u201d."));
+        run(model->stash(QStringLiteral(" all \n"), ChangesState::of(*model).changes()));
+        QCOMPARE(OperationStatus::of(*model).notice(),
+                 QStringLiteral("Stashed the changes as \u201call\u201d."));
         QCOMPARE(changed.status(), QString());
         QVERIFY(changed.stashes().first().hasUntracked);
-        QVERIFY(model->worktreeState().changes().isEmpty());
+        QVERIFY(ChangesState::of(*model).changes().isEmpty());
 
         // A renamed file is named by both its paths, and the stash holds both (git 2.39 included).
         changed.repo.git({QStringLiteral("mv"), QStringLiteral("a.txt"), QStringLiteral("moved.txt")});
@@ -71,10 +72,11 @@ class RepositoryModelStashEntriesTest : public QObject {
         run(model->refresh());
         QCOMPARE(RepositoryModel::stashPaths(changedFile(*model, QStringLiteral("moved.txt"))),
                  (QStringList{QStringLiteral("moved.txt"), QStringLiteral("a.txt")}));
-        model->status().dismissNotice();
+        OperationStatus::of(*model).dismissNotice();
         run(model->stash(QStringLiteral("move"), chosen(*model, {"moved.txt"})));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(), QStringLiteral("Stashed moved.txt as \u201cmove\u201d."));
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(),
+                 QStringLiteral("Stashed moved.txt as \u201cmove\u201d."));
         QCOMPARE(changed.status(), QStringLiteral(" M c.txt\n"));
         QCOMPARE(changed.stashes().size(), 3);
         QCOMPARE(changed.stashes().first().fileCount, 1); // the rename, as one file
@@ -85,25 +87,26 @@ class RepositoryModelStashEntriesTest : public QObject {
         Changed changed;
         auto model = makeModel(changed.repo.path(), watchers);
         run(model->start());
-        run(model->stash(QStringLiteral("kept"), model->worktreeState().changes()));
+        run(model->stash(QStringLiteral("kept"), ChangesState::of(*model).changes()));
         Stash entry = changed.stashes().first();
 
         run(model->applyStash(entry, false));
-        QCOMPARE(model->status().notice(), QStringLiteral("Applied \u201ckept\u201d. It stays in the list."));
+        QCOMPARE(OperationStatus::of(*model).notice(),
+                 QStringLiteral("Applied \u201ckept\u201d. It stays in the list."));
         QCOMPARE(changed.stashes().size(), 1);
         changed.repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
 
         run(model->applyStash(entry, true));
-        QCOMPARE(model->status().notice(), QStringLiteral("Popped \u201ckept\u201d."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Popped \u201ckept\u201d."));
         QVERIFY(changed.stashes().isEmpty());
 
-        run(model->stash(QStringLiteral("again"), model->worktreeState().changes()));
+        run(model->stash(QStringLiteral("again"), ChangesState::of(*model).changes()));
         entry = changed.stashes().first();
         run(model->branchFromStash(QStringLiteral("from-stash"), entry));
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("Made from-stash where \u201cagain\u201d was stashed, applied it there, "
                                 "and switched to it."));
-        QCOMPARE(model->branchState().branch(), QStringLiteral("from-stash"));
+        QCOMPARE(BranchState::of(*model).branch(), QStringLiteral("from-stash"));
 
         // Gone meanwhile (another worktree dropped it): its own text, no other entry touched.
         changed.repo.git({QStringLiteral("stash"), QStringLiteral("push"), QStringLiteral("--quiet"),
@@ -115,12 +118,12 @@ class RepositoryModelStashEntriesTest : public QObject {
         changed.repo.git({QStringLiteral("stash"), QStringLiteral("drop"), QStringLiteral("--quiet"),
                           QStringLiteral("stash@{1}")});
         run(model->dropStash(doomed));
-        QCOMPARE(model->status().errorMessage(),
+        QCOMPARE(OperationStatus::of(*model).errorMessage(),
                  QStringLiteral("Drop stash failed: The stash \u201cdoomed\u201d is gone. Another "
                                 "worktree may have popped or dropped it."));
         QCOMPARE(changed.stashes().size(), 1);
         run(model->dropStash(changed.stashes().first()));
-        QCOMPARE(model->status().notice(), QStringLiteral("Dropped \u201cother\u201d."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Dropped \u201cother\u201d."));
         QVERIFY(changed.stashes().isEmpty());
         settle(*model);
     }
@@ -129,32 +132,32 @@ class RepositoryModelStashEntriesTest : public QObject {
         Changed changed;
         auto model = makeModel(changed.repo.path(), watchers);
         run(model->start());
-        run(model->stash(QString(), model->worktreeState().changes()));
+        run(model->stash(QString(), ChangesState::of(*model).changes()));
         const Stash entry = changed.stashes().first();
 
         // Committed changes that clash: conflicts, no failure text.
         changed.repo.commitFile(QStringLiteral("a.txt"), "clash\n");
         run(model->refresh());
-        model->presentation()->setShowsHistory(true);
+        WindowPresentation::of(*model)->setShowsHistory(true);
         run(model->applyStash(entry, true));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("The stash collided with changes here. Resolve the conflicts, or ask an "
                                 "agent. The stash stays in the list."));
-        QVERIFY(model->reviewState().isReviewing());
-        QVERIFY(!model->presentation()->showsHistory());
+        QVERIFY(ReviewState::of(*model).isReviewing());
+        QVERIFY(!WindowPresentation::of(*model)->showsHistory());
         QCOMPARE(changed.stashes().size(), 1);
         changed.repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
 
         // Local changes in the way: git's text, and the uncommitted scope all the same.
         changed.repo.write(QStringLiteral("b.txt"), "local\n");
-        model->reviewState().setIsReviewing(false);
+        ReviewState::of(*model).setIsReviewing(false);
         run(model->refresh());
         run(model->applyStash(entry, false));
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Apply stash failed")));
-        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
-        QVERIFY(!model->reviewState().isReviewing());
+        QCOMPARE(ReviewState::of(*model).scope(), DiffScope::uncommitted);
+        QVERIFY(!ReviewState::of(*model).isReviewing());
         settle(*model);
     }
 };

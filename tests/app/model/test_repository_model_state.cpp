@@ -1,10 +1,16 @@
+#include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/commit_selection.h"
+#include "app/model/history_state.h"
+#include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "kit/review/review_store.h"
 #include "model_fixture.h"
 #include "support/branch_state_writer.h"
+#include "support/changes_state_writer.h"
 #include "support/history_state_writer.h"
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
@@ -40,11 +46,11 @@ QList<FieldCase> fieldCases() {
     return {
         {"selection (map of sets)",
          [](RepositoryModel& m) {
-             m.reviewState().setSelection(
+             ReviewState::of(m).setSelection(
                  {{PartKey{QStringLiteral("a"), DiffPart::unstaged}, {LineRef{0, 1}}}});
          },
          [](RepositoryModel& m) {
-             m.reviewState().setSelection(
+             ReviewState::of(m).setSelection(
                  {{PartKey{QStringLiteral("a"), DiffPart::unstaged}, {LineRef{0, 1}, LineRef{0, 2}}}});
          },
          &ReviewState::selectionChanged},
@@ -57,19 +63,19 @@ QList<FieldCase> fieldCases() {
          &ReviewState::roundViewChanged},
         {"focusedHunk (optional value)",
          [](RepositoryModel& m) {
-             m.reviewState().setFocusedHunk(HunkStop{QStringLiteral("a"), DiffPart::staged, 0});
+             ReviewState::of(m).setFocusedHunk(HunkStop{QStringLiteral("a"), DiffPart::staged, 0});
          },
          [](RepositoryModel& m) {
-             m.reviewState().setFocusedHunk(HunkStop{QStringLiteral("a"), DiffPart::staged, 1});
+             ReviewState::of(m).setFocusedHunk(HunkStop{QStringLiteral("a"), DiffPart::staged, 1});
          },
          &ReviewState::focusedHunkChanged},
         {"draftNote",
          [](RepositoryModel& m) {
-             m.reviewState().setDraftNote(
+             ReviewState::of(m).setDraftNote(
                  RepositoryModel::DraftNote{QStringLiteral("a"), ReviewNote::Side::new_, 3, {}, {}, {}});
          },
          [](RepositoryModel& m) {
-             m.reviewState().setDraftNote(RepositoryModel::DraftNote{
+             ReviewState::of(m).setDraftNote(RepositoryModel::DraftNote{
                  QStringLiteral("a"), ReviewNote::Side::new_, 3, {}, {}, QStringLiteral("b")});
          },
          &ReviewState::draftNoteChanged},
@@ -137,8 +143,24 @@ QList<WorktreeFieldCase> worktreeFieldCases() {
         {"worktrees (list)", [](WorktreeState& s) { W::setWorktrees(s, {worktree(QStringLiteral("/a"))}); },
          [](WorktreeState& s) { W::setWorktrees(s, {worktree(QStringLiteral("/b"))}); },
          &WorktreeState::worktreesChanged},
-        {"generatedFiles (set)", [](WorktreeState& s) { W::setGeneratedFiles(s, {QStringLiteral("a")}); },
-         [](WorktreeState& s) { W::setGeneratedFiles(s, {}); }, &WorktreeState::generatedFilesChanged},
+    };
+}
+
+// One observed field of the shown worktree's changes.
+struct ChangesFieldCase {
+    const char* name;
+    std::function<void(ChangesState&)> setFirst;
+    std::function<void(ChangesState&)> setSecond;
+    void (ChangesState::*changed)();
+};
+
+QList<ChangesFieldCase> changesFieldCases() {
+    using W = ChangesStateWriter;
+    return {
+        {"generatedFiles (set)", [](ChangesState& s) { W::setGeneratedFiles(s, {QStringLiteral("a")}); },
+         [](ChangesState& s) { W::setGeneratedFiles(s, {}); }, &ChangesState::generatedFilesChanged},
+        {"changesAreCurrent", [](ChangesState& s) { W::setChangesAreCurrent(s, true); },
+         [](ChangesState& s) { W::setChangesAreCurrent(s, false); }, &ChangesState::changesAreCurrentChanged},
     };
 }
 
@@ -174,20 +196,22 @@ QList<BranchFieldCase> branchFieldCases() {
 QList<FieldCase> alwaysCases() {
     return {
         {"record",
-         [](RepositoryModel& m) { ReviewStateWriter::setRecord(m.reviewState(), m.reviewState().record()); },
+         [](RepositoryModel& m) {
+             ReviewStateWriter::setRecord(ReviewState::of(m), ReviewState::of(m).record());
+         },
          {},
          &ReviewState::recordChanged},
         {"lastResolved",
-         [](RepositoryModel& m) { m.reviewState().setLastResolved(std::nullopt); },
+         [](RepositoryModel& m) { ReviewState::of(m).setLastResolved(std::nullopt); },
          {},
          &ReviewState::lastResolvedChanged},
         {"syntax",
-         [](RepositoryModel& m) { ReviewStateWriter::setSyntax(m.reviewState(), {}); },
+         [](RepositoryModel& m) { ReviewStateWriter::setSyntax(ReviewState::of(m), {}); },
          {},
          &ReviewState::syntaxChanged},
         {"hunkEdit",
          [](RepositoryModel& m) {
-             m.reviewState().setHunkEdit(
+             ReviewState::of(m).setHunkEdit(
                  RepositoryModel::HunkEdit{QStringLiteral("a"), 0, QStringLiteral("x")});
          },
          {},
@@ -217,7 +241,7 @@ class RepositoryModelStateTest : public QObject {
     void anEqualValueTellsNoObserver() {
         QFETCH(int, row);
         auto model = makeModel(repo.path(), watchers);
-        tellsOnlyChanges(model->reviewState(), *model, fieldCases()[row]);
+        tellsOnlyChanges(ReviewState::of(*model), *model, fieldCases()[row]);
     }
 
     void anEqualBranchValueTellsNoObserver_data() {
@@ -230,7 +254,7 @@ class RepositoryModelStateTest : public QObject {
     void anEqualBranchValueTellsNoObserver() {
         QFETCH(int, row);
         auto model = makeModel(repo.path(), watchers);
-        tellsOnlyChanges(model->branchState(), branchFieldCases()[row]);
+        tellsOnlyChanges(BranchState::of(*model), branchFieldCases()[row]);
     }
 
     void anEqualHistoryValueTellsNoObserver_data() {
@@ -243,7 +267,7 @@ class RepositoryModelStateTest : public QObject {
     void anEqualHistoryValueTellsNoObserver() {
         QFETCH(int, row);
         auto model = makeModel(repo.path(), watchers);
-        tellsOnlyChanges(model->historyState(), historyFieldCases()[row]);
+        tellsOnlyChanges(HistoryState::of(*model), historyFieldCases()[row]);
     }
 
     void aWorktreeFieldTellsOnlyAChange_data() {
@@ -256,12 +280,25 @@ class RepositoryModelStateTest : public QObject {
     void aWorktreeFieldTellsOnlyAChange() {
         QFETCH(int, row);
         auto model = makeModel(repo.path(), watchers);
-        tellsOnlyChanges(model->worktreeState(), worktreeFieldCases()[row]);
+        tellsOnlyChanges(WorktreeState::of(*model), worktreeFieldCases()[row]);
+    }
+
+    void aChangesFieldTellsOnlyAChange_data() {
+        QTest::addColumn<int>("row");
+        const QList<ChangesFieldCase> cases = changesFieldCases();
+        for (int i = 0; i < cases.size(); ++i)
+            QTest::newRow(cases[i].name) << i;
+    }
+
+    void aChangesFieldTellsOnlyAChange() {
+        QFETCH(int, row);
+        auto model = makeModel(repo.path(), watchers);
+        tellsOnlyChanges(ChangesState::of(*model), changesFieldCases()[row]);
     }
 
     void theStatusTellsOnlyAChangedNotice() {
         auto model = makeModel(repo.path(), watchers);
-        OperationStatus& status = model->status();
+        OperationStatus& status = OperationStatus::of(*model);
         QSignalSpy spy(&status, &OperationStatus::noticeChanged);
         OperationStatusWriter::setNotice(status, QStringLiteral("Done."));
         OperationStatusWriter::setNotice(status, QStringLiteral("Done."));
@@ -285,7 +322,7 @@ class RepositoryModelStateTest : public QObject {
         QFETCH(int, row);
         const FieldCase field = alwaysCases()[row];
         auto model = makeModel(repo.path(), watchers);
-        QSignalSpy spy(&model->reviewState(), field.changed);
+        QSignalSpy spy(&ReviewState::of(*model), field.changed);
         field.setFirst(*model);
         field.setFirst(*model);
         QCOMPARE(spy.count(), 2);
@@ -293,31 +330,31 @@ class RepositoryModelStateTest : public QObject {
 
     void endingReviewShowsTheTerminalAgain() {
         auto model = makeModel(repo.path(), watchers);
-        model->reviewState().setIsReviewing(true);
-        model->presentation()->setHidesTerminal(true);
-        QSignalSpy reviewing(&model->reviewState(), &ReviewState::isReviewingChanged);
-        model->reviewState().setIsReviewing(true);
-        QVERIFY(model->presentation()->hidesTerminal());
+        ReviewState::of(*model).setIsReviewing(true);
+        WindowPresentation::of(*model)->setHidesTerminal(true);
+        QSignalSpy reviewing(&ReviewState::of(*model), &ReviewState::isReviewingChanged);
+        ReviewState::of(*model).setIsReviewing(true);
+        QVERIFY(WindowPresentation::of(*model)->hidesTerminal());
         QCOMPARE(reviewing.count(), 0);
-        model->reviewState().setIsReviewing(false);
-        QVERIFY(!model->presentation()->hidesTerminal());
+        ReviewState::of(*model).setIsReviewing(false);
+        QVERIFY(!WindowPresentation::of(*model)->hidesTerminal());
         // The step runs on an assignment that changes nothing too.
-        model->presentation()->setHidesTerminal(true);
-        model->reviewState().setIsReviewing(false);
-        QVERIFY(!model->presentation()->hidesTerminal());
+        WindowPresentation::of(*model)->setHidesTerminal(true);
+        ReviewState::of(*model).setIsReviewing(false);
+        QVERIFY(!WindowPresentation::of(*model)->hidesTerminal());
         QCOMPARE(reviewing.count(), 1);
     }
 
     void theSameWhitespaceChoiceIsStillSavedAndRefreshes() {
         QVERIFY(testing::writeSetting(QStringLiteral("ignoresWhitespace"), true));
         auto model = makeModel(repo.path(), watchers);
-        QVERIFY(model->reviewState().ignoresWhitespace());
+        QVERIFY(ReviewState::of(*model).ignoresWhitespace());
         // Gone from the file only: the program still holds the choice, and stores it again.
         QVERIFY(testing::settle());
         QSettings(Preferences::standardFileName(), QSettings::IniFormat)
             .remove(QStringLiteral("ignoresWhitespace"));
         LoadCounter loads(*model);
-        QSignalSpy changed(&model->reviewState(), &ReviewState::ignoresWhitespaceChanged);
+        QSignalSpy changed(&ReviewState::of(*model), &ReviewState::ignoresWhitespaceChanged);
         model->setIgnoresWhitespace(true);
         QCOMPARE(changed.count(), 0);
         QVERIFY(model->refreshLoop());
@@ -352,14 +389,14 @@ class RepositoryModelStateTest : public QObject {
 
     void baseComesFromTheRecordElseTheDefault() {
         auto model = makeModel(repo.path(), watchers);
-        QCOMPARE(model->reviewState().base(), std::nullopt);
-        BranchStateWriter::setDefaultBase(model->branchState(), QStringLiteral("main"));
-        QCOMPARE(model->reviewState().base(), QStringLiteral("main"));
-        ReviewRecord record = model->reviewState().record();
-        record.bases.insert(model->worktreeState().selectedPath(), QStringLiteral("develop"));
+        QCOMPARE(ReviewState::of(*model).base(), std::nullopt);
+        BranchStateWriter::setDefaultBase(BranchState::of(*model), QStringLiteral("main"));
+        QCOMPARE(ReviewState::of(*model).base(), QStringLiteral("main"));
+        ReviewRecord record = ReviewState::of(*model).record();
+        record.bases.insert(WorktreeState::of(*model).selectedPath(), QStringLiteral("develop"));
         record.bases.insert(QStringLiteral("/elsewhere"), QStringLiteral("other"));
-        ReviewStateWriter::setRecord(model->reviewState(), record);
-        QCOMPARE(model->reviewState().base(), QStringLiteral("develop"));
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
+        QCOMPARE(ReviewState::of(*model).base(), QStringLiteral("develop"));
     }
 
     void conflictsCountByRecordOrByEitherDiff() {
@@ -373,8 +410,8 @@ class RepositoryModelStateTest : public QObject {
             FileChanges(QStringLiteral("unstaged"), std::nullopt, conflicted),
             FileChanges(QStringLiteral("plain"), FileDiff()),
         };
-        WorktreeStateWriter::setChanges(model->worktreeState(), changes);
-        QCOMPARE(model->worktreeState().conflictCount(), 3);
+        ChangesStateWriter::setChanges(ChangesState::of(*model), changes);
+        QCOMPARE(ChangesState::of(*model).conflictCount(), 3);
     }
 
     void takingInTheRecordDropsResolvedNotesButLeavesTheFile() {
@@ -391,9 +428,9 @@ class RepositoryModelStateTest : public QObject {
 
         auto model = makeModel(other.path(), watchers);
         run(model->start());
-        QCOMPARE(model->reviewState().record().notes.size(), 1);
-        QCOMPARE(model->reviewState().record().notes.first().id, open.id);
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QCOMPARE(ReviewState::of(*model).record().notes.size(), 1);
+        QCOMPARE(ReviewState::of(*model).record().notes.first().id, open.id);
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QCOMPARE(ReviewStore(other.path()).load().notes.size(), 2);
     }
 };

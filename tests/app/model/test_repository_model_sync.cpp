@@ -1,11 +1,13 @@
-#include "app/model/review_state.h"
+#include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
+#include "app/model/operation_status.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "kit/history/commit.h"
 #include "kit/history/rebase_preview.h"
 #include "model_fixture.h"
 #include "support/branch_state_writer.h"
 #include "support/isolation.h"
+#include "support/model_reads.h"
 #include "support/operation_status_writer.h"
 
 #include <QLocale>
@@ -72,8 +74,8 @@ class RepositoryModelSyncTest : public QObject {
         run(model->start());
 
         run(model->fetch());
-        QCOMPARE(model->status().notice(), std::nullopt);
-        QCOMPARE(model->branchState().remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
+        QCOMPARE(BranchState::of(*model).remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
 
         // The names in the user's locale's list form.
         auto second = synced.repo.addBareRemote(QStringLiteral("upstream"));
@@ -81,20 +83,20 @@ class RepositoryModelSyncTest : public QObject {
         run(model->refresh());
         run(model->fetch());
         QLocale::setDefault(QLocale::c());
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->branchState().remoteNames(),
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(BranchState::of(*model).remoteNames(),
                  (QStringList{QStringLiteral("origin"), QStringLiteral("upstream")}));
-        QCOMPARE(model->status().notice(), QStringLiteral("Fetched origin and upstream."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Fetched origin and upstream."));
 
         // A failed fetch leaves the tags as they were.
         synced.repo.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("upstream"),
                          QStringLiteral("/no/such/remote")});
-        model->status().dismissNotice();
+        OperationStatus::of(*model).dismissNotice();
         run(model->fetch());
-        QVERIFY(
-            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Fetch failed")));
-        QCOMPARE(model->branchState().remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Fetch failed")));
+        QCOMPARE(BranchState::of(*model).remoteTags(), (QSet<QString>{QStringLiteral("v1")}));
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
 
         // Without a remote named origin the listing fails: no tags known.
         synced.repo.git({QStringLiteral("remote"), QStringLiteral("remove"), QStringLiteral("upstream")});
@@ -102,7 +104,7 @@ class RepositoryModelSyncTest : public QObject {
                          QStringLiteral("home")});
         run(model->refresh());
         run(model->fetch());
-        QCOMPARE(model->branchState().remoteTags(), std::nullopt);
+        QCOMPARE(BranchState::of(*model).remoteTags(), std::nullopt);
         settle(*model);
     }
 
@@ -128,7 +130,7 @@ class RepositoryModelSyncTest : public QObject {
         QTRY_VERIFY(networkPool().activeThreadCount() > 0);
         synced.repo.write(QStringLiteral("a.txt"), "changed\n");
         run(model->refresh());
-        QCOMPARE(model->worktreeState().changes().size(), 1);
+        QCOMPARE(ChangesState::of(*model).changes().size(), 1);
         QVERIFY(std::none_of(fetches.begin(), fetches.end(),
                              [](const QCoro::Task<>& fetch) { return fetch.isReady(); }));
 
@@ -148,21 +150,21 @@ class RepositoryModelSyncTest : public QObject {
 
         synced.pushFromOther(QStringLiteral("p.txt"));
         synced.repo.commitFile(QStringLiteral("mine.txt"), "mine\n");
-        OperationStatusWriter::setErrorMessage(model->status(), QStringLiteral("earlier"));
-        model->status().dismissNotice();
+        OperationStatusWriter::setErrorMessage(OperationStatus::of(*model), QStringLiteral("earlier"));
+        OperationStatus::of(*model).dismissNotice();
         const std::optional<QString> text = run(model->pull());
         QVERIFY(text);
         QVERIFY2(text->contains(QStringLiteral("fast-forward")), qPrintable(*text));
         QVERIFY(!text->contains(QStringLiteral("Pull failed")));
-        QCOMPARE(model->status().errorMessage(), QStringLiteral("earlier"));
-        QCOMPARE(model->status().notice(), std::nullopt);
-        QCOMPARE(model->status().operation(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), QStringLiteral("earlier"));
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).operation(), std::nullopt);
 
         // Diverged: both sides have their own commit.
         run(model->fetch());
-        QVERIFY(model->branchState().hasDiverged());
-        QCOMPARE(model->branchState().tracking().ahead, 1);
-        const QString request = model->branchState().pullFailureRequest(*text);
+        QVERIFY(BranchState::of(*model).hasDiverged());
+        QCOMPARE(BranchState::of(*model).tracking().ahead, 1);
+        const QString request = BranchState::of(*model).pullFailureRequest(*text);
         QVERIFY(request.startsWith(QStringLiteral("`git pull --ff-only` failed in the worktree at ") +
                                    synced.repo.path() + QStringLiteral(" (branch main):\n\n") + *text));
         settle(*model);
@@ -181,9 +183,9 @@ class RepositoryModelSyncTest : public QObject {
                      {QStringLiteral("origin/main"), 0, 3, false},
                      {QStringLiteral("origin/main"), 1, 1, true}};
         for (const auto& each : cases) {
-            BranchStateWriter::setTracking(model->branchState(),
+            BranchStateWriter::setTracking(BranchState::of(*model),
                                            Repository::Tracking{each.upstream, each.ahead, each.behind});
-            QCOMPARE(model->branchState().hasDiverged(), each.diverged);
+            QCOMPARE(BranchState::of(*model).hasDiverged(), each.diverged);
         }
         settle(*model);
     }
@@ -196,12 +198,12 @@ class RepositoryModelSyncTest : public QObject {
         run(model->start());
 
         run(model->push());
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("Pushed topic to origin, and it now tracks origin/topic."));
         synced.repo.commitFile(QStringLiteral("t.txt"), "t\n");
         run(model->push());
-        QCOMPARE(model->status().notice(), QStringLiteral("Pushed topic to origin."));
-        QCOMPARE(model->branchState().tracking().ahead, 0);
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Pushed topic to origin."));
+        QCOMPARE(BranchState::of(*model).tracking().ahead, 0);
         settle(*model);
     }
 
@@ -223,36 +225,36 @@ class RepositoryModelSyncTest : public QObject {
         QCOMPARE(run(model->rebasePreview(QStringLiteral("no-such"))), std::nullopt);
 
         run(model->rebase(QStringLiteral("main")));
-        QCOMPARE(model->status().notice(), QStringLiteral("Rebased topic onto main."));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Rebased topic onto main."));
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
 
         synced.repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("--detach"),
                          QStringLiteral("HEAD~1")});
         run(model->refresh());
         run(model->rebase(QStringLiteral("topic")));
-        QCOMPARE(model->status().notice(), QStringLiteral("Rebased HEAD onto topic."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Rebased HEAD onto topic."));
 
-        model->status().dismissNotice();
+        OperationStatus::of(*model).dismissNotice();
         run(model->rebase(QStringLiteral("no-such-base")));
-        QVERIFY(
-            model->status().errorMessage().value_or(QString()).startsWith(QStringLiteral("Rebase failed")));
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Rebase failed")));
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
 
         // A stop at a conflict: no error, the review of the stop instead.
         synced.repo.git({QStringLiteral("switch"), QStringLiteral("--quiet"), QStringLiteral("-c"),
                          QStringLiteral("clash"), QStringLiteral("main~1")});
         synced.repo.commitFile(QStringLiteral("a.txt"), "clash\n");
         run(model->refresh());
-        model->status().dismissErrorMessage();
-        model->presentation()->setShowsHistory(true);
+        OperationStatus::of(*model).dismissErrorMessage();
+        WindowPresentation::of(*model)->setShowsHistory(true);
         run(model->rebase(QStringLiteral("main")));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QVERIFY(model->reviewState().isReviewing());
-        QVERIFY(!model->presentation()->showsHistory());
-        QVERIFY2(model->status().notice().value_or(QString()).startsWith(
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QVERIFY(testing::isReviewing(*model));
+        QVERIFY(!WindowPresentation::of(*model)->showsHistory());
+        QVERIFY2(OperationStatus::of(*model).notice().value_or(QString()).startsWith(
                      QStringLiteral("The rebase stopped at a conflict")),
-                 qPrintable(model->status().notice().value_or(QString())));
-        QVERIFY(model->status().notice()->contains(
+                 qPrintable(OperationStatus::of(*model).notice().value_or(QString())));
+        QVERIFY(OperationStatus::of(*model).notice()->contains(
             QStringLiteral(". Resolve it and stage the file, then Continue. Abort "
                            "Rebase puts ")));
         synced.repo.git({QStringLiteral("rebase"), QStringLiteral("--abort")});
@@ -277,7 +279,7 @@ class RepositoryModelSyncTest : public QObject {
         synced.repo.git({QStringLiteral("fetch"), QStringLiteral("--quiet")});
         run(model->refresh());
         run(model->forcePush());
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Force push failed")));
         QCOMPARE(synced.originTip(), moved);
 
@@ -286,17 +288,17 @@ class RepositoryModelSyncTest : public QObject {
         QVERIFY(incoming);
         QCOMPARE(incoming->commits.size(), 2);
         QCOMPARE(incoming->count, 2);
-        model->status().dismissErrorMessage();
+        OperationStatus::of(*model).dismissErrorMessage();
         run(model->forcePush());
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->status().notice(), QStringLiteral("Force pushed main."));
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Force pushed main."));
         QCOMPARE(synced.originTip(), synced.repo.head());
 
         // Nothing shown: the tip read as it starts.
         synced.repo.git({QStringLiteral("commit"), QStringLiteral("--quiet"), QStringLiteral("--amend"),
                          QStringLiteral("-m"), QStringLiteral("again")});
         run(model->forcePush());
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         QCOMPARE(synced.originTip(), synced.repo.head());
         settle(*model);
     }
@@ -318,7 +320,7 @@ class RepositoryModelSyncTest : public QObject {
 
         synced.repo.checkout(QStringLiteral("alone"));
         run(model->refresh());
-        QCOMPARE(model->branchState().tracking().upstream, std::nullopt);
+        QCOMPARE(BranchState::of(*model).tracking().upstream, std::nullopt);
         const auto none = run(model->incomingCommits());
         QVERIFY(none && none->commits.isEmpty() && none->count == 0);
         settle(*model);

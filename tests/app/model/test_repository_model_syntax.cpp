@@ -1,7 +1,8 @@
+#include "app/model/changes_state.h"
 #include "app/model/review_state.h"
-#include "app/model/worktree_state.h"
 #include "model_fixture.h"
 #include "support/isolation.h"
+#include "support/model_reads.h"
 #include "support/review_state_writer.h"
 
 #include "kit/git/file_diff.h"
@@ -13,8 +14,8 @@ using namespace corvask::testing;
 namespace {
 
 const DiffSyntax* entry(const RepositoryModel& model, const QString& path, DiffPart part) {
-    const auto found = model.reviewState().syntax().constFind(PartKey{path, part});
-    return found == model.reviewState().syntax().cend() ? nullptr : &*found;
+    const auto found = ReviewState::of(model).syntax().constFind(PartKey{path, part});
+    return found == ReviewState::of(model).syntax().cend() ? nullptr : &*found;
 }
 
 bool hasTokens(const std::optional<FileSyntax>& side) {
@@ -46,7 +47,7 @@ class RepositoryModelSyntaxTest : public QObject {
         repo.write(QStringLiteral("notes.txt"), "changed\n");
         auto model = makeModel(repo.path(), watchers);
         run(model->start());
-        QTRY_VERIFY_WITH_TIMEOUT(!model->reviewState().syntax().isEmpty(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ReviewState::of(*model).syntax().isEmpty(), 60000);
         settle(*model);
 
         const DiffSyntax* added = entry(*model, QStringLiteral("added.py"), DiffPart::unstaged);
@@ -67,22 +68,22 @@ class RepositoryModelSyntaxTest : public QObject {
         QVERIFY(hasTokens(latin->old));
         QVERIFY(!latin->new_);
         QVERIFY(!entry(*model, QStringLiteral("notes.txt"), DiffPart::unstaged)); // no grammar
-        QVERIFY(model->reviewState().lineSyntax(
+        QVERIFY(ReviewState::of(*model).lineSyntax(
             QStringLiteral("added.py"), DiffPart::unstaged,
             changedFile(*model, QStringLiteral("added.py")).unstaged->hunks.first().lines.first()));
 
         // Unchanged changes parse nothing again, and only the versions shown stay cached.
-        const quint64 parsed = model->reviewState().syntaxParseCount();
+        const quint64 parsed = ReviewState::of(*model).syntaxParseCount();
         QCOMPARE(parsed, quint64(4)); // the rename's two sides hold one text, parsed once
         run(model->refresh());
         settle(*model);
-        QCOMPARE(model->reviewState().syntaxParseCount(), parsed);
-        QCOMPARE(model->reviewState().syntaxCache().size(), qsizetype(parsed));
+        QCOMPARE(ReviewState::of(*model).syntaxParseCount(), parsed);
+        QCOMPARE(ReviewState::of(*model).syntaxCache().size(), qsizetype(parsed));
         repo.write(QStringLiteral("added.py"), "def g():\n    return 2\n");
         run(model->refresh());
         settle(*model);
-        QTRY_COMPARE_WITH_TIMEOUT(model->reviewState().syntaxParseCount(), parsed + 1, 60000);
-        QCOMPARE(model->reviewState().syntaxCache().size(), qsizetype(parsed));
+        QTRY_COMPARE_WITH_TIMEOUT(ReviewState::of(*model).syntaxParseCount(), parsed + 1, 60000);
+        QCOMPARE(ReviewState::of(*model).syntaxCache().size(), qsizetype(parsed));
     }
 
     void aScopeChangedDuringThePassPublishesNothing() {
@@ -93,25 +94,25 @@ class RepositoryModelSyntaxTest : public QObject {
         run(model->start());
         settle(*model);
         // The pass starts once the load has published its changes, and may still run.
-        QTRY_VERIFY_WITH_TIMEOUT(!model->reviewState().syntax().isEmpty(), 60000);
-        ReviewStateWriter::setSyntax(model->reviewState(), {});
-        const quint64 parsed = model->reviewState().syntaxParseCount();
+        QTRY_VERIFY_WITH_TIMEOUT(!ReviewState::of(*model).syntax().isEmpty(), 60000);
+        ReviewStateWriter::setSyntax(ReviewState::of(*model), {});
+        const quint64 parsed = ReviewState::of(*model).syntaxParseCount();
         repo.write(QStringLiteral("a.py"), "x = 3\n");
         // Once the load has published the changes and started its pass, the scope changes under it.
-        QObject::connect(&model->worktreeState(), &WorktreeState::changesChanged, model.get(), [&model] {
+        QObject::connect(&ChangesState::of(*model), &ChangesState::changesChanged, model.get(), [&model] {
             QMetaObject::invokeMethod(
                 model.get(),
                 [&model] {
-                    ReviewRecord record = model->reviewState().record();
-                    record.scopes.insert(model->worktreeState().selectedPath(), DiffScope::staged);
-                    ReviewStateWriter::setRecord(model->reviewState(), record);
+                    ReviewRecord record = ReviewState::of(*model).record();
+                    record.scopes.insert(testing::selectedWorktree(*model), DiffScope::staged);
+                    ReviewStateWriter::setRecord(ReviewState::of(*model), record);
                 },
                 Qt::QueuedConnection);
         });
         run(model->refresh());
         settle(*model);
-        QTRY_COMPARE_WITH_TIMEOUT(model->reviewState().syntaxParseCount(), parsed + 1, 60000);
-        QVERIFY(model->reviewState().syntax().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(ReviewState::of(*model).syntaxParseCount(), parsed + 1, 60000);
+        QVERIFY(ReviewState::of(*model).syntax().isEmpty());
     }
 };
 

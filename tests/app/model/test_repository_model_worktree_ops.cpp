@@ -30,7 +30,7 @@ QByteArray readFile(const QString& path) {
 }
 
 std::optional<Worktree> listed(const RepositoryModel& model, const QString& path) {
-    for (const Worktree& worktree : model.worktreeState().worktrees())
+    for (const Worktree& worktree : WorktreeState::of(model).worktrees())
         if (worktree.path == path) return worktree;
     return std::nullopt;
 }
@@ -86,34 +86,35 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
         QStringList labels;
-        connect(&model->status(), &OperationStatus::operationChanged, model.get(),
-                [&] { labels.append(model->status().operation().value_or(QStringLiteral("-"))); });
+        connect(&OperationStatus::of(*model), &OperationStatus::operationChanged, model.get(), [&] {
+            labels.append(OperationStatus::of(*model).operation().value_or(QStringLiteral("-")));
+        });
 
         // No base: at HEAD. The path's trailing slash and "." still find the entry.
         const QString plain = linked.beside(QStringLiteral("plain"));
         QVERIFY(
             run(model->createWorktree(QStringLiteral("plain"), plain + QStringLiteral("/./"), std::nullopt)));
         QCOMPARE(labels, (QStringList{QStringLiteral("Create worktree"), QStringLiteral("-")}));
-        QCOMPARE(model->worktreeState().selectedPath(), plain);
-        QCOMPARE(model->branchState().branch(), QStringLiteral("plain"));
-        QVERIFY(model->branchState().branches().contains(QStringLiteral("plain")));
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), plain);
+        QCOMPARE(BranchState::of(*model).branch(), QStringLiteral("plain"));
+        QVERIFY(BranchState::of(*model).branches().contains(QStringLiteral("plain")));
         QCOMPARE(Repository(plain).git.run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed(),
                  linked.repo.head());
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
 
         const QString based = linked.beside(QStringLiteral("based"));
         QVERIFY(run(model->createWorktree(QStringLiteral("based"), based, first)));
-        QCOMPARE(model->worktreeState().selectedPath(), based);
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), based);
         QCOMPARE(Repository(based).git.run({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed(),
                  first);
 
         // git refuses a folder that holds files: nothing else changes.
         QVERIFY(!run(model->createWorktree(QStringLiteral("again"), plain, std::nullopt)));
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Could not create the worktree: ")));
-        QVERIFY(model->status().errorMessage()->contains(QStringLiteral("already exists")));
-        QCOMPARE(model->worktreeState().selectedPath(), based);
-        QCOMPARE(model->status().operation(), std::nullopt);
+        QVERIFY(OperationStatus::of(*model).errorMessage()->contains(QStringLiteral("already exists")));
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), based);
+        QCOMPARE(OperationStatus::of(*model).operation(), std::nullopt);
         settle(*model);
     }
 
@@ -124,15 +125,15 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         run(model->start());
         Beside folder{linked.repo.path() + QStringLiteral("-topic-one")};
         QVERIFY(run(model->createWorktreeForBranch(QStringLiteral("topic/one"))));
-        QCOMPARE(model->worktreeState().selectedPath(), folder.path);
-        QCOMPARE(model->branchState().branch(), QStringLiteral("topic/one"));
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), folder.path);
+        QCOMPARE(BranchState::of(*model).branch(), QStringLiteral("topic/one"));
 
         // Checked out elsewhere already.
         Beside feature{linked.repo.path() + QStringLiteral("-feature")};
         QVERIFY(!run(model->createWorktreeForBranch(QStringLiteral("feature"))));
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Could not create the worktree: ")));
-        QCOMPARE(model->worktreeState().selectedPath(), folder.path);
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), folder.path);
         settle(*model);
     }
 
@@ -176,7 +177,7 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         QVERIFY(!QFileInfo::exists(made + QStringLiteral("/node_modules")));
         QVERIFY(QFileInfo(made + QStringLiteral("/dir")).isSymLink());
         QVERIFY(QDir(elsewhere.path()).isEmpty());
-        QCOMPARE(model->worktreeState().selectedPath(), made);
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), made);
 
         // Without an include file no listing runs and nothing is copied.
         repo.remove(QStringLiteral(".worktreeinclude"));
@@ -192,11 +193,11 @@ class RepositoryModelWorktreeOpsTest : public QObject {
             {QStringLiteral("remote"), QStringLiteral("add"), QStringLiteral("x"), QStringLiteral("/x")});
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
-        QCOMPARE(model->branchState().defaultBase(), QStringLiteral("main"));
+        QCOMPARE(BranchState::of(*model).defaultBase(), QStringLiteral("main"));
         const Worktree main = *listed(*model, linked.repo.path());
         Worktree feature = *listed(*model, linked.linked);
 
-        ReviewRecord record = model->reviewState().record();
+        ReviewRecord record = ReviewState::of(*model).record();
         record.notes = {
             ReviewNote::make(linked.linked, QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, {}, {}, {}),
             ReviewNote::make(linked.linked, QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, {}, {}, {}),
@@ -204,7 +205,7 @@ class RepositoryModelWorktreeOpsTest : public QObject {
             ReviewNote::make(linked.repo.path(), QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, {}, {},
                              {})};
         record.notes[2].status = ReviewNote::Status::resolved;
-        ReviewStateWriter::setRecord(model->reviewState(), record);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
 
         using Check = RepositoryModel::RemovalCheck;
         QCOMPARE(run(model->checkRemoval(main)),
@@ -256,47 +257,47 @@ class RepositoryModelWorktreeOpsTest : public QObject {
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
         run(model->selectWorktree(linked.linked));
-        ReviewRecord record = model->reviewState().record();
+        ReviewRecord record = ReviewState::of(*model).record();
         record.notes = {
             ReviewNote::make(linked.linked, QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, {}, {}, {})};
-        ReviewStateWriter::setRecord(model->reviewState(), record);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
 
         // The re-check refuses a worktree that got a file after the sheet looked.
         QFile late(other + QStringLiteral("/late.txt"));
         QVERIFY(late.open(QIODevice::WriteOnly));
         late.close();
         run(model->removeWorktree(*listed(*model, other), true));
-        QCOMPARE(model->status().errorMessage(),
+        QCOMPARE(OperationStatus::of(*model).errorMessage(),
                  QStringLiteral("Could not remove the worktree: This worktree has uncommitted or "
                                 "untracked files. Commit, stash, or discard them first."));
         QVERIFY(listed(*model, other));
         QFile::remove(other + QStringLiteral("/late.txt"));
 
         // Another worktree, its unmerged branch kept: the removal still completes.
-        model->status().dismissErrorMessage();
+        OperationStatus::of(*model).dismissErrorMessage();
         run(model->removeWorktree(*listed(*model, other), true));
         QVERIFY(!listed(*model, other));
         QVERIFY(!QFileInfo::exists(other));
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Removed the worktree, but kept the branch other: ")));
         QVERIFY(
             !linked.repo.git({QStringLiteral("branch"), QStringLiteral("--list"), QStringLiteral("other")})
                  .isEmpty());
-        QCOMPARE(model->worktreeState().selectedPath(), linked.linked);
-        QCOMPARE(model->status().operation(), std::nullopt);
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), linked.linked);
+        QCOMPARE(OperationStatus::of(*model).operation(), std::nullopt);
 
         // The shown worktree: its merged branch goes, its notes go, and the main worktree is shown.
-        model->status().dismissErrorMessage();
+        OperationStatus::of(*model).dismissErrorMessage();
         run(model->removeWorktree(*listed(*model, linked.linked), true));
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
-        QCOMPARE(model->worktreeState().selectedPath(), linked.repo.path());
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), linked.repo.path());
         QVERIFY(
             linked.repo.git({QStringLiteral("branch"), QStringLiteral("--list"), QStringLiteral("feature")})
                 .isEmpty());
-        QVERIFY(model->reviewState().record().notes.isEmpty());
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QVERIFY(ReviewState::of(*model).record().notes.isEmpty());
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QVERIFY(ReviewStore(linked.repo.path()).load().notes.isEmpty());
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         settle(*model);
     }
 };

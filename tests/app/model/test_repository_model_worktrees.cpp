@@ -1,8 +1,13 @@
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
+#include "app/model/history_state.h"
+#include "app/model/operation_status.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "kit/review/review_store.h"
 #include "model_fixture.h"
+#include "support/changes_state_writer.h"
 #include "support/history_state_writer.h"
 #include "support/isolation.h"
 #include "support/operation_status_writer.h"
@@ -27,15 +32,15 @@ class RepositoryModelWorktreesTest : public QObject {
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
         const int watchersMade = watchers.made.size();
-        QSignalSpy record(&model->reviewState(), &ReviewState::recordChanged);
-        QSignalSpy changes(&model->worktreeState(), &WorktreeState::changesChanged);
+        QSignalSpy record(&ReviewState::of(*model), &ReviewState::recordChanged);
+        QSignalSpy changes(&ChangesState::of(*model), &ChangesState::changesChanged);
         LoadCounter loads(*model);
         run(model->selectWorktree(linked.repo.path()));
         QCOMPARE(record.count(), 0);
         QCOMPARE(changes.count(), 0);
         QCOMPARE(loads.count, 0);
         QCOMPARE(watchers.made.size(), watchersMade);
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QCOMPARE(ReviewStore(linked.repo.path()).load().lastWorktree, std::nullopt);
     }
 
@@ -44,48 +49,48 @@ class RepositoryModelWorktreesTest : public QObject {
         linked.repo.write(QStringLiteral("a.txt"), "changed\n");
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
-        QCOMPARE(paths(model->worktreeState().changes()), QStringList{QStringLiteral("a.txt")});
+        QCOMPARE(paths(ChangesState::of(*model).changes()), QStringList{QStringLiteral("a.txt")});
         const Round round{1, QStringLiteral("t"), QStringLiteral("c"), QDateTime::fromSecsSinceEpoch(1),
                           QStringLiteral("x")};
         model->assignRoundView(RoundView::since(round));
-        model->reviewState().setSelection(
+        ReviewState::of(*model).setSelection(
             {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
-        model->reviewState().setLastDiscard(
+        ReviewState::of(*model).setLastDiscard(
             DiscardRecord::lineDiscard(linked.repo.path(), QStringLiteral("a.txt"), QStringLiteral("p")));
-        WorktreeStateWriter::setGeneratedFiles(model->worktreeState(), {QStringLiteral("a.txt")});
-        HistoryStateWriter::setCommits(model->historyState(),
+        ChangesStateWriter::setGeneratedFiles(ChangesState::of(*model), {QStringLiteral("a.txt")});
+        HistoryStateWriter::setCommits(HistoryState::of(*model),
                                        {CommitSummary{QStringLiteral("abc"), QStringLiteral("s"), {}}});
-        model->presentation()->setCollapsedFiles({QStringLiteral("a.txt")});
-        model->reviewState().setDraftNote(
+        WindowPresentation::of(*model)->setCollapsedFiles({QStringLiteral("a.txt")});
+        ReviewState::of(*model).setDraftNote(
             RepositoryModel::DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, {}, {}, {}});
-        model->reviewState().setCommitMessage(QStringLiteral("kept"));
-        model->reviewState().setIsReviewing(true);
-        OperationStatusWriter::setNotice(model->status(), QStringLiteral("kept too"));
+        ReviewState::of(*model).setCommitMessage(QStringLiteral("kept"));
+        ReviewState::of(*model).setIsReviewing(true);
+        OperationStatusWriter::setNotice(OperationStatus::of(*model), QStringLiteral("kept too"));
 
         QCoro::Task<> selecting = model->selectWorktree(linked.linked);
         QVERIFY(!selecting.isReady());
-        QCOMPARE(model->worktreeState().selectedPath(), linked.linked);
-        QCOMPARE(model->reviewState().record().lastWorktree, linked.linked);
-        QVERIFY(model->reviewState().roundView().isAll());
-        QVERIFY(model->reviewState().selection().isEmpty());
-        QCOMPARE(model->reviewState().lastDiscard(), std::nullopt);
-        QVERIFY(model->worktreeState().changes().isEmpty());
-        QVERIFY(model->worktreeState().generatedFiles().isEmpty());
-        QVERIFY(model->historyState().commits().isEmpty());
-        QVERIFY(model->presentation()->collapsedFiles().isEmpty());
-        QVERIFY(!model->worktreeState().changesAreCurrent());
-        QCOMPARE(model->reviewState().draftNote(), std::nullopt);
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), linked.linked);
+        QCOMPARE(ReviewState::of(*model).record().lastWorktree, linked.linked);
+        QVERIFY(ReviewState::of(*model).roundView().isAll());
+        QVERIFY(ReviewState::of(*model).selection().isEmpty());
+        QCOMPARE(ReviewState::of(*model).lastDiscard(), std::nullopt);
+        QVERIFY(ChangesState::of(*model).changes().isEmpty());
+        QVERIFY(ChangesState::of(*model).generatedFiles().isEmpty());
+        QVERIFY(HistoryState::of(*model).commits().isEmpty());
+        QVERIFY(WindowPresentation::of(*model)->collapsedFiles().isEmpty());
+        QVERIFY(!ChangesState::of(*model).changesAreCurrent());
+        QCOMPARE(ReviewState::of(*model).draftNote(), std::nullopt);
         QCOMPARE(watchers.made.last().paths.first(), linked.linked);
-        QCOMPARE(model->reviewState().commitMessage(), QStringLiteral("kept"));
-        QVERIFY(model->reviewState().isReviewing());
-        QCOMPARE(model->status().notice(), QStringLiteral("kept too"));
+        QCOMPARE(ReviewState::of(*model).commitMessage(), QStringLiteral("kept"));
+        QVERIFY(ReviewState::of(*model).isReviewing());
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("kept too"));
 
         run(std::move(selecting));
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QCOMPARE(ReviewStore(linked.repo.path()).load().lastWorktree, linked.linked);
-        QVERIFY(model->worktreeState().changesAreCurrent());
-        QVERIFY(model->worktreeState().changes().isEmpty()); // the linked worktree has no changes
-        QCOMPARE(model->branchState().branch(), QStringLiteral("feature"));
+        QVERIFY(ChangesState::of(*model).changesAreCurrent());
+        QVERIFY(ChangesState::of(*model).changes().isEmpty()); // the linked worktree has no changes
+        QCOMPARE(BranchState::of(*model).branch(), QStringLiteral("feature"));
     }
 
     void openingAWorktreeMadeOutsideListsTheWorktreesAgainOnce() {
@@ -94,15 +99,15 @@ class RepositoryModelWorktreesTest : public QObject {
         run(model->start());
         const QString outside = linked.beside(QStringLiteral("outside"));
         linked.addWorktree(outside, QStringLiteral("outside"));
-        QSignalSpy worktrees(&model->worktreeState(), &WorktreeState::worktreesChanged);
+        QSignalSpy worktrees(&WorktreeState::of(*model), &WorktreeState::worktreesChanged);
         run(model->openWorktree(outside));
-        QCOMPARE(model->worktreeState().selectedPath(), outside);
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), outside);
         QVERIFY(worktrees.count() >= 1);
 
         // A path that is no worktree is left alone, without a message.
         run(model->openWorktree(QStringLiteral("/no/such/worktree")));
-        QCOMPARE(model->worktreeState().selectedPath(), outside);
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), outside);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
     }
 
     void worktreeForBranchFindsTheFirstCheckout() {
@@ -113,50 +118,52 @@ class RepositoryModelWorktreesTest : public QObject {
             worktree.branch = std::move(branch);
             return worktree;
         };
-        WorktreeStateWriter::setWorktrees(model->worktreeState(),
+        WorktreeStateWriter::setWorktrees(WorktreeState::of(*model),
                                           {entry("/r", QStringLiteral("main")), entry("/r-x", std::nullopt),
                                            entry("/r-a", QStringLiteral("dup")),
                                            entry("/r-b", QStringLiteral("dup"))});
-        QCOMPARE(model->branchState().worktreeForBranch(QStringLiteral("main"))->path, QStringLiteral("/r"));
-        QCOMPARE(model->branchState().worktreeForBranch(QStringLiteral("dup"))->path, QStringLiteral("/r-a"));
-        QVERIFY(!model->branchState().worktreeForBranch(QStringLiteral("elsewhere")));
+        QCOMPARE(BranchState::of(*model).worktreeForBranch(QStringLiteral("main"))->path,
+                 QStringLiteral("/r"));
+        QCOMPARE(BranchState::of(*model).worktreeForBranch(QStringLiteral("dup"))->path,
+                 QStringLiteral("/r-a"));
+        QVERIFY(!BranchState::of(*model).worktreeForBranch(QStringLiteral("elsewhere")));
     }
 
     void scopeIsKeptPerWorktree() {
         Linked linked;
         auto model = makeModel(linked.repo.path(), watchers);
         run(model->start());
-        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
-        OperationStatusWriter::setNotice(model->status(), QStringLiteral("old"));
-        model->reviewState().setSelection(
+        QCOMPARE(ReviewState::of(*model).scope(), DiffScope::uncommitted);
+        OperationStatusWriter::setNotice(OperationStatus::of(*model), QStringLiteral("old"));
+        ReviewState::of(*model).setSelection(
             {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 0}}}});
         LoadCounter loads(*model);
-        QVERIFY(model->worktreeState().changesAreCurrent());
+        QVERIFY(ChangesState::of(*model).changesAreCurrent());
         QCoro::Task<> changing = model->setScope(DiffScope::staged);
-        QVERIFY(!model->worktreeState().changesAreCurrent()); // until the load reads the new scope
+        QVERIFY(!ChangesState::of(*model).changesAreCurrent()); // until the load reads the new scope
         run(std::move(changing));
-        QVERIFY(model->worktreeState().changesAreCurrent());
-        QCOMPARE(model->reviewState().scope(), DiffScope::staged);
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QVERIFY(ChangesState::of(*model).changesAreCurrent());
+        QCOMPARE(ReviewState::of(*model).scope(), DiffScope::staged);
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QCOMPARE(ReviewStore(linked.repo.path()).load().scopes.value(linked.repo.path()), DiffScope::staged);
-        QCOMPARE(model->status().notice(), std::nullopt);
-        QVERIFY(model->reviewState().selection().isEmpty());
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
+        QVERIFY(ReviewState::of(*model).selection().isEmpty());
         QCOMPARE(loads.count, 1);
 
         // The same scope again still clears, and still refreshes, but the changes stay current.
-        OperationStatusWriter::setNotice(model->status(), QStringLiteral("again"));
+        OperationStatusWriter::setNotice(OperationStatus::of(*model), QStringLiteral("again"));
         QCoro::Task<> again = model->setScope(DiffScope::staged);
-        QVERIFY(model->worktreeState().changesAreCurrent());
+        QVERIFY(ChangesState::of(*model).changesAreCurrent());
         run(std::move(again));
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         QCOMPARE(loads.count, 2);
 
         const CommitSummary commit{QStringLiteral("abc"), QStringLiteral("s"), {}};
         model->assignRoundView(RoundView::sinceCommit(commit));
-        QVERIFY(!model->worktreeState().changesAreCurrent());
+        QVERIFY(!ChangesState::of(*model).changesAreCurrent());
 
         run(model->selectWorktree(linked.linked));
-        QCOMPARE(model->reviewState().scope(), DiffScope::uncommitted);
+        QCOMPARE(ReviewState::of(*model).scope(), DiffScope::uncommitted);
     }
 };
 

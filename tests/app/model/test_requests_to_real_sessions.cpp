@@ -1,4 +1,5 @@
 #include "app/model/model_fixture.h"
+#include "app/model/operation_status.h"
 #include "app/model/repository_registry.h"
 #include "app/model/review_state.h"
 #include "app/sessions/session_body.h"
@@ -81,9 +82,9 @@ class RequestsToRealSessionsTest : public QObject {
         const QString marker = QStringLiteral("ran-from-the-request");
         ReviewRecord record;
         record.notes = {testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("touch ") + marker)};
-        ReviewStateWriter::setRecord(model->reviewState(), record);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
         model->sendOpenNotes();
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  std::optional<QString>(
                      QStringLiteral("Shell is working. The request goes in when it is waiting for you.")));
         QVERIFY(shell->pending());
@@ -112,10 +113,10 @@ class RequestsToRealSessionsTest : public QObject {
         }
         QVERIFY(!shell->send(QStringLiteral("forced"), true));
 
-        record = model->reviewState().record();
+        record = ReviewState::of(*model).record();
         record.notes.append(
             testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("touch ") + marker));
-        ReviewStateWriter::setRecord(model->reviewState(), record);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
         model->sendOpenNotes();
         QCOMPARE(store.sessions().size(), 2);
         const auto claude = store.sessions().last();
@@ -123,8 +124,8 @@ class RequestsToRealSessionsTest : public QObject {
         QCOMPARE(store.selected().value(repo.path()), claude->id());
         QVERIFY(claude->runState().isRunning());
         QVERIFY(claude->pending() && claude->pending()->contains(marker));
-        QVERIFY(model->status().notice() &&
-                model->status().notice()->startsWith(QStringLiteral("Claude Code ")));
+        QVERIFY(OperationStatus::of(*model).notice() &&
+                OperationStatus::of(*model).notice()->startsWith(QStringLiteral("Claude Code ")));
 
         // Return in the shell runs nothing of the request.
         screen.write("\recho \"checked $((6 * 7))\"\r");
@@ -155,7 +156,7 @@ class RequestsToRealSessionsTest : public QObject {
         const SessionTab tab(codex, QUuid::createUuid(), std::nullopt, 1, true, {});
         QCOMPARE(tab.helpText(), QStringLiteral("Codex \u00b7 Waiting for you"));
         model->sendRequest(QStringLiteral("please look"));
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  std::optional<QString>(
                      QStringLiteral("Request typed into Codex. Check it and press Return to send.")));
         QCOMPARE(codex->pending(), std::nullopt);

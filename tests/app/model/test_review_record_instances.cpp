@@ -28,12 +28,12 @@ namespace {
 
 // Saves and waits until the file holds it; false when the save failed.
 bool awaitSaved(RepositoryModel& model) {
-    if (model.reviewState().isSavingRecord()) {
+    if (ReviewState::of(model).isSavingRecord()) {
         QEventLoop loop;
-        QObject::connect(&model.reviewState(), &ReviewState::recordSaved, &loop, &QEventLoop::quit);
+        QObject::connect(&ReviewState::of(model), &ReviewState::recordSaved, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    return !model.status().errorMessage();
+    return !OperationStatus::of(model).errorMessage();
 }
 
 // Waits until the settings file holds every value set.
@@ -67,11 +67,11 @@ int writeNotes(const QString& repository, const QString& name) {
             awaitWritten();
             say("closed", opened->id());
         }
-        model.reviewState().setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, number,
-                                                   QStringLiteral("a"), QString(),
-                                                   name + QLatin1Char('-') + QString::number(number)});
+        ReviewState::of(model).setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, number,
+                                                      QStringLiteral("a"), QString(),
+                                                      name + QLatin1Char('-') + QString::number(number)});
         model.saveDraftNote();
-        const ReviewNote added = model.reviewState().record().notes.constLast();
+        const ReviewNote added = ReviewState::of(model).record().notes.constLast();
         if (!awaitSaved(model)) continue;
         say("added", added.id);
         if (number % 3 != 0) continue;
@@ -211,8 +211,8 @@ class ReviewRecordInstancesTest : public QObject {
                                                      SessionAccessFactory());
         };
         const auto add = [&](RepositoryModel& model, const QString& body) {
-            model.reviewState().setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
-                                                       QStringLiteral("a"), QString(), body});
+            ReviewState::of(model).setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
+                                                          QStringLiteral("a"), QString(), body});
             model.saveDraftNote();
             QVERIFY(awaitSaved(model));
         };
@@ -223,17 +223,17 @@ class ReviewRecordInstancesTest : public QObject {
         add(*first, QStringLiteral("first"));
         // A save takes in what the file gained meanwhile.
         add(*second, QStringLiteral("second"));
-        QCOMPARE(bodies(second->reviewState().record().notes),
+        QCOMPARE(bodies(ReviewState::of(*second).record().notes),
                  QStringList({QStringLiteral("second"), QStringLiteral("first")}));
 
         add(*first, QStringLiteral("first again"));
-        first->deleteNotes({first->reviewState().record().notes.constFirst()});
+        first->deleteNotes({ReviewState::of(*first).record().notes.constFirst()});
         QVERIFY(awaitSaved(*first));
-        QCOMPARE(bodies(first->reviewState().record().notes),
+        QCOMPARE(bodies(ReviewState::of(*first).record().notes),
                  QStringList({QStringLiteral("first again"), QStringLiteral("second")}));
-        QSignalSpy told(&second->reviewState(), &ReviewState::recordChanged);
+        QSignalSpy told(&ReviewState::of(*second), &ReviewState::recordChanged);
         run(second->refresh());
-        QCOMPARE(bodies(second->reviewState().record().notes),
+        QCOMPARE(bodies(ReviewState::of(*second).record().notes),
                  QStringList({QStringLiteral("first again"), QStringLiteral("second")}));
         QCOMPARE(told.count(), 1);
         // Nothing new on disk: the next refresh leaves the record alone.

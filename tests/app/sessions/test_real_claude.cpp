@@ -1,7 +1,6 @@
 #include "app/model/front_repository.h"
 #include "app/model/operation_status.h"
 #include "app/model/repository_registry.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
@@ -247,8 +246,8 @@ class RealClaudeTest : public QObject {
                              dark ? "real-claude-dark.png" : "real-claude-light.png"));
         }
         // With the terminal hidden behind the review, the bar asks.
-        model->reviewState().setIsReviewing(true);
-        model->presentation()->setHidesTerminal(true);
+        ReviewState::of(*model).setIsReviewing(true);
+        WindowPresentation::of(*model)->setHidesTerminal(true);
         QTRY_VERIFY_WITH_TIMEOUT(!bar->isHidden(), 10000);
         QCOMPARE(bar->text(), QStringLiteral("Claude Code needs permission"));
 
@@ -261,7 +260,7 @@ class RealClaudeTest : public QObject {
         const qint64 toWorking = approval.elapsed();
         QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(agent->state(), AgentState::idle, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(model->reviewState().rounds().size(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(ReviewState::of(*model).rounds().size(), 1, 60000);
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("alpha\n"));
         QCOMPARE(notices, (QList<bool>{true, false}));
 
@@ -272,8 +271,8 @@ class RealClaudeTest : public QObject {
         const SessionTab tab(agent, QUuid::createUuid(), std::nullopt, 1, true, {});
         QVERIFY2(tab.helpText().endsWith(QStringLiteral(" \u00b7 Waiting for you")),
                  qPrintable(tab.helpText()));
-        model->reviewOperations().sendRequest(note);
-        QCOMPARE(model->status().notice(),
+        ReviewOperations::of(*model).sendRequest(note);
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("Request typed into Claude Code. Check it and press Return to send."));
         QCOMPARE(agent->pending(), std::nullopt);
         QVERIFY(waitForText(screen, note));
@@ -285,22 +284,22 @@ class RealClaudeTest : public QObject {
         QVERIFY(waitForText(screen, QStringLiteral("Do you want to create c.txt")));
         QTest::qWait(answerPause);
         pressKey(view, Qt::Key_1, QStringLiteral("1"));
-        const bool recorded = waitFor([&] { return model->reviewState().rounds().size() == 2; }, 60000);
+        const bool recorded = waitFor([&] { return ReviewState::of(*model).rounds().size() == 2; }, 60000);
         QVERIFY2(recorded, recorded ? "" : qPrintable(story(screen)));
-        const QList<Round> rounds = model->reviewState().rounds();
+        const QList<Round> rounds = ReviewState::of(*model).rounds();
         QCOMPARE(
             repo.git({QStringLiteral("diff"), QStringLiteral("--name-only"), rounds[0].tree, rounds[1].tree})
                 .trimmed(),
             QStringLiteral("c.txt"));
 
         // Declined: Claude runs no hook, yet it waits for the user, and a held note is typed.
-        model->reviewOperations().sendRequest(QStringLiteral("Write d.txt please."));
+        ReviewOperations::of(*model).sendRequest(QStringLiteral("Write d.txt please."));
         QVERIFY(waitForText(screen, QStringLiteral("Write d.txt please.")));
         pressKey(view, Qt::Key_Return, QStringLiteral("\r"));
         QTRY_COMPARE_WITH_TIMEOUT(agent->state(), AgentState::waiting, 60000);
         QVERIFY(waitForText(screen, QStringLiteral("Do you want to create d.txt")));
         const QString held = QStringLiteral("Tell a long story.");
-        model->reviewOperations().sendRequest(held);
+        ReviewOperations::of(*model).sendRequest(held);
         QCOMPARE(agent->pending(), std::optional<QString>(held));
         QTest::qWait(answerPause);
         QElapsedTimer decline;
@@ -320,7 +319,7 @@ class RealClaudeTest : public QObject {
         pressKey(view, Qt::Key_C, QStringLiteral("\x03"), Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(agent->state(), AgentState::idle, 60000);
         const QString after = QStringLiteral("After the interrupt.");
-        model->reviewOperations().sendRequest(after);
+        ReviewOperations::of(*model).sendRequest(after);
         QTest::qWait(1500); // ticks of the activity timer that would type it
         QCOMPARE(agent->pending(), std::optional<QString>(after));
         QVERIFY(!screenText(screen).contains(after));

@@ -1,6 +1,5 @@
 #include "app/model/operation_status.h"
 #include "app/model/repository_registry.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/platform/appearance.h"
 #include "app/sessions/session_registry.h"
@@ -338,8 +337,8 @@ class RealCodexTest : public QObject {
         QVERIFY2(tab.helpText().endsWith(QStringLiteral(" \u00b7 Waiting for you")),
                  qPrintable(tab.helpText()));
         const QString note = QStringLiteral("Note on a.txt line 1: keep it");
-        model->reviewOperations().sendRequest(note);
-        QCOMPARE(model->status().notice(),
+        ReviewOperations::of(*model).sendRequest(note);
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("Request typed into Codex. Check it and press Return to send."));
         QCOMPARE(session->pending(), std::nullopt);
         QVERIFY2(waitForText(screen, note, hang), qPrintable(testing::screenText(screen)));

@@ -136,9 +136,9 @@ class RequestBarTest : public QObject {
         const SessionTab tab(agent, QUuid::createUuid(), std::nullopt, 1, true, {});
         QVERIFY(tab.helpText().endsWith(QStringLiteral("Waiting for you")));
 
-        model->reviewOperations().sendRequest(QStringLiteral("please look"));
+        ReviewOperations::of(*model).sendRequest(QStringLiteral("please look"));
         QCOMPARE(
-            model->status().notice(),
+            OperationStatus::of(*model).notice(),
             QStringLiteral("Codex does not take pasted text right now. The request goes in when it does."));
         QCOMPARE(agent->pending(), QStringLiteral("please look"));
         QVERIFY(tab.helpText().endsWith(QStringLiteral("Waiting for you")));
@@ -155,16 +155,17 @@ class RequestBarTest : public QObject {
         PastelessStub stub(watchers, SessionKind::claude);
         QVERIFY(stub.started());
         const QString root = stub.repo.path();
-        stub.model->reviewState().setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
-                                                         QStringLiteral("a"), QString(),
-                                                         QStringLiteral("look here")});
-        stub.model->reviewOperations().saveDraftNote();
-        const QUuid note = stub.model->reviewState().record().notes.constLast().id;
-        stub.model->reviewOperations().sendOpenNotes();
+        ReviewState::of(*stub.model)
+            .setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1, QStringLiteral("a"),
+                                    QString(), QStringLiteral("look here")});
+        ReviewOperations::of(*stub.model).saveDraftNote();
+        const QUuid note = ReviewState::of(*stub.model).record().notes.constLast().id;
+        ReviewOperations::of(*stub.model).sendOpenNotes();
         const std::optional<QString> held = stub.agent->pending();
         QVERIFY(held);
         QCOMPARE(stub.agent->pendingNotes(), QList<QUuid>{note});
-        QCOMPARE(stub.model->reviewState().record().notes.constLast().status, ReviewNote::Status::requested);
+        QCOMPARE(ReviewState::of(*stub.model).record().notes.constLast().status,
+                 ReviewNote::Status::requested);
 
         // The quit stops the session; the model and its store go.
         const QUuid session = stub.agent->id();
@@ -189,7 +190,7 @@ class RequestBarTest : public QObject {
         const std::shared_ptr<TerminalSession> restored = store.session(session);
         QVERIFY(restored);
         QCOMPARE(restored->pending(), held);
-        QCOMPARE(model->reviewState().record().notes.constLast().status, ReviewNote::Status::requested);
+        QCOMPARE(ReviewState::of(*model).record().notes.constLast().status, ReviewNote::Status::requested);
         SessionBody body(*model, store, restored, true, false, {});
         body.resize(500, 300);
         body.show();
@@ -201,7 +202,7 @@ class RequestBarTest : public QObject {
                  QStringLiteral("A request is waiting: Claude Code does not take pasted text right now."));
         body.findChild<QPushButton*>(QStringLiteral("dropRequest"))->click();
         QCOMPARE(restored->pending(), std::nullopt);
-        QCOMPARE(model->reviewState().record().notes.constLast().status, ReviewNote::Status::open);
+        QCOMPARE(ReviewState::of(*model).record().notes.constLast().status, ReviewNote::Status::open);
         QVERIFY(waitFor([&] { return !body.findChild<QWidget*>(QStringLiteral("requestBar")); }));
         restored->stop();
         settle(*model);

@@ -1,9 +1,9 @@
 #include "app/model/repository_fixture.h"
-#include "app/model/worktree_state.h"
 #include "app/sessions/session_closing.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/shell_fakes.h"
 #include "app/terminal/terminal_emulator.h"
+#include "support/model_reads.h"
 #include "support/session_helpers.h"
 #include "support/terminal_screen.h"
 
@@ -42,7 +42,7 @@ class SessionClosingTest : public QObject {
         TempRepo repo;
         auto model = makeViewModel(repo.path(), watchers);
         SessionStore& store = SessionStore::of(*model);
-        const QString worktree = model->worktreeState().selectedPath();
+        const QString worktree = testing::selectedWorktree(*model);
         const auto session = store.open(SessionKind(kind), worktree, true);
         QVERIFY(waitFor([&] { return session->runState().isRunning(); }));
         if (runsCommand) {
@@ -77,7 +77,7 @@ class SessionClosingTest : public QObject {
         TempRepo repo;
         auto model = makeViewModel(repo.path(), watchers);
         SessionStore& store = SessionStore::of(*model);
-        const QString worktree = model->worktreeState().selectedPath();
+        const QString worktree = testing::selectedWorktree(*model);
         const auto session = store.open(SessionKind::shell, worktree, true);
         QVERIFY(waitForText(*session->emulator(), QStringLiteral("READY>")));
         QVERIFY(!session->emulator()->runsForegroundJob());
@@ -92,7 +92,7 @@ class SessionClosingTest : public QObject {
         TempRepo repo;
         auto model = makeViewModel(repo.path(), watchers);
         SessionStore& store = SessionStore::of(*model);
-        const QString worktree = model->worktreeState().selectedPath();
+        const QString worktree = testing::selectedWorktree(*model);
         FakeAlerts alerts;
         QVERIFY(!SessionClosing::closeActive(store, worktree, alerts)); // no session
         const auto session = store.open(SessionKind::shell, worktree, true);

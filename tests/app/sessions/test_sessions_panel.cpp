@@ -100,7 +100,7 @@ class SessionsPanelTest : public QObject {
             inks << label->color();
         QCOMPARE(inks, (QList<Color>{Color::inkSecondary, Color::inkTertiary}));
 
-        const QString here = model->worktreeState().selectedPath();
+        const QString here = WorktreeState::of(*model).selectedPath();
         store.open(SessionKind::shell, here, false);
         store.open(SessionKind::codex, here, false);
         store.open(SessionKind::shell, here, false);
@@ -171,7 +171,7 @@ class SessionsPanelTest : public QObject {
         const ViewModel& model = bench.model;
         SessionStore& store = *bench.store;
         SessionsPanel& panel = *bench.panel;
-        const QString here = model->worktreeState().selectedPath();
+        const QString here = WorktreeState::of(*model).selectedPath();
         const auto first = store.open(SessionKind::shell, here, false);
         store.split(PaneAxis::horizontal, here, false);
         store.split(PaneAxis::horizontal, here, false);
@@ -201,7 +201,7 @@ class SessionsPanelTest : public QObject {
         SessionStore& store = *bench.store;
         SessionsPanel& panel = *bench.panel;
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        const QString here = bench.model->worktreeState().selectedPath();
+        const QString here = WorktreeState::of(*bench.model).selectedPath();
         // An agent's pane, then two shells'.
         store.open(SessionKind::claude, here, false);
         store.split(PaneAxis::horizontal, here, false);
@@ -237,7 +237,7 @@ class SessionsPanelTest : public QObject {
         SessionStore& store = *bench.store;
         SessionsPanel& panel = *bench.panel;
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        const QString here = model->worktreeState().selectedPath();
+        const QString here = WorktreeState::of(*model).selectedPath();
         for (int i = 0; i < 12; ++i)
             store.open(i % 3 == 2 ? SessionKind::codex : SessionKind::shell, here, false);
         QTRY_COMPARE(panel.tabs().size(), 12);
@@ -297,7 +297,7 @@ class SessionsPanelTest : public QObject {
         SessionStore& store = *bench.store;
         SessionsPanel& panel = *bench.panel;
         QVERIFY(QTest::qWaitForWindowExposed(&panel));
-        const QString here = bench.model->worktreeState().selectedPath();
+        const QString here = WorktreeState::of(*bench.model).selectedPath();
         for (int i = 0; i < 6; ++i)
             store.open(i % 2 ? SessionKind::claude : SessionKind::shell, here, false);
         QTRY_COMPARE(panel.tabs().size(), 6);
@@ -344,17 +344,17 @@ class SessionsPanelTest : public QObject {
         RecordingWatchers watchers;
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        model->reviewState().setIsReviewing(true);
-        model->worktreeOperations().startAgent(SessionKind::shell, QStringLiteral("  \n "));
-        QVERIFY(!model->reviewState().isReviewing());
+        ReviewState::of(*model).setIsReviewing(true);
+        WorktreeOperations::of(*model).startAgent(SessionKind::shell, QStringLiteral("  \n "));
+        QVERIFY(!ReviewState::of(*model).isReviewing());
         SessionStore& store = SessionStore::of(*model);
-        QCOMPARE(store.worktreeSessions(model->worktreeState().selectedPath()).size(), 1);
-        QVERIFY(store.activeSession(model->worktreeState().selectedPath())->runState().isRunning());
-        QVERIFY(!store.activeSession(model->worktreeState().selectedPath())->pending());
+        QCOMPARE(store.worktreeSessions(WorktreeState::of(*model).selectedPath()).size(), 1);
+        QVERIFY(store.activeSession(WorktreeState::of(*model).selectedPath())->runState().isRunning());
+        QVERIFY(!store.activeSession(WorktreeState::of(*model).selectedPath())->pending());
 
-        model->worktreeOperations().startAgent(SessionKind::shell, QStringLiteral(" run the tests\x03 "));
-        QCOMPARE(store.worktreeSessions(model->worktreeState().selectedPath()).size(), 2);
-        QCOMPARE(store.activeSession(model->worktreeState().selectedPath())->pending(),
+        WorktreeOperations::of(*model).startAgent(SessionKind::shell, QStringLiteral(" run the tests\x03 "));
+        QCOMPARE(store.worktreeSessions(WorktreeState::of(*model).selectedPath()).size(), 2);
+        QCOMPARE(store.activeSession(WorktreeState::of(*model).selectedPath())->pending(),
                  AgentRequest::sanitized(QStringLiteral("run the tests\x03")));
         for (const auto& session : store.sessions())
             session->stop();

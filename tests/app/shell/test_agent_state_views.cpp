@@ -1,7 +1,6 @@
 #include "app/model/front_repository.h"
 #include "app/model/repository_fixture.h"
 #include "app/model/repository_registry.h"
-#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
@@ -11,6 +10,7 @@
 #include "app/shell/repository_window.h"
 #include "app/shell/shell_fakes.h"
 #include "kit/json/uuid_text.h"
+#include "support/model_reads.h"
 #include "support/registered_model.h"
 #include "support/session_helpers.h"
 
@@ -57,9 +57,9 @@ class AgentStateViewsTest : public QObject {
         RepositoryWindow window(repo.path(), model, shell->app.get());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(!model->worktreeState().selectedPath().isEmpty(), 20000);
-        model->reviewState().setIsReviewing(true);
-        model->presentation()->setHidesTerminal(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!WorktreeState::of(*model).selectedPath().isEmpty(), 20000);
+        testing::setReviewing(*model, true);
+        WindowPresentation::of(*model)->setHidesTerminal(true);
         auto* bar = window.findChild<PermissionBar*>();
         QVERIFY(bar);
         QVERIFY(bar->isHidden());

@@ -1,13 +1,12 @@
 #include "app/model/answering_chooser.h"
+#include "app/model/changes_state.h"
 #include "app/model/front_repository.h"
 #include "app/model/history_operations.h"
 #include "app/model/operation_status.h"
 #include "app/model/repository_fixture.h"
 #include "app/model/repository_registry.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
-#include "app/model/worktree_state.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/application_menus.h"
 #include "app/shell/clone_request.h"
@@ -123,7 +122,7 @@ class ApplicationMenusTest : public QObject {
         QAction* patch =
             item(menu(window.menuBar(), QStringLiteral("&File")), QStringLiteral("Apply Patch…"));
         auto chooser = std::make_shared<AnsweringChooser>();
-        model->historyOperations().setFileChooser(chooser);
+        HistoryOperations::of(*model).setFileChooser(chooser);
         FrontRepository::shared().setModel(nullptr);
         QVERIFY(!patch->isEnabled());
         FrontRepository::shared().setModel(model);
@@ -150,8 +149,8 @@ class ApplicationMenusTest : public QObject {
         Q_EMIT edit->aboutToShow();
         QVERIFY(!undo->isEnabled());
 
-        QCOMPARE(model->worktreeState().changes().size(), 1);
-        run(model->reviewOperations().discard(model->worktreeState().changes().first(), std::nullopt));
+        QCOMPARE(ChangesState::of(*model).changes().size(), 1);
+        run(ReviewOperations::of(*model).discard(ChangesState::of(*model).changes().first(), std::nullopt));
         QCOMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("a\n"));
         // The record announces the discard, so the undo key acts at once, before the menu is opened.
         QVERIFY(undo->isEnabled());
@@ -160,8 +159,8 @@ class ApplicationMenusTest : public QObject {
         QCOMPARE(undo->text(), QStringLiteral("Undo Discard"));
         undo->trigger();
         QTRY_COMPARE(repo.read(QStringLiteral("a.txt")), QByteArray("changed\n"));
-        QTRY_VERIFY(model->reviewState().discards().isEmpty());
-        QTRY_VERIFY(!model->status().operation());
+        QTRY_VERIFY(ReviewState::of(*model).discards().isEmpty());
+        QTRY_VERIFY(!OperationStatus::of(*model).operation());
         QVERIFY(!undo->isEnabled());
         Q_EMIT edit->aboutToShow();
         QVERIFY(!undo->isEnabled());

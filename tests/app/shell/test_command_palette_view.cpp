@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/history_model.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/model_fixture.h"
@@ -5,7 +6,6 @@
 #include "app/model/preferences.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "app/platform/file_manager.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/command_palette_view.h"
@@ -16,6 +16,7 @@
 #include "support/accessible_rows.h"
 #include "support/artefacts.h"
 #include "support/branch_state_writer.h"
+#include "support/model_reads.h"
 #include "support/preference_waits.h"
 #include "support/widgets_test_main.h"
 
@@ -134,11 +135,11 @@ class CommandPaletteViewTest : public QObject {
                      sessionRows + QStringList{"Unstage All", "Pull", "Sync\u2026", "Force Push\u2026",
                                                "Open Pull Request on GitHub", "Pop Stash", "Clear Rounds",
                                                "Mark All Files as Not Viewed", "Unfold All Files"});
-        SessionStore::of(*model).open(SessionKind::shell, model->worktreeState().selectedPath(), false);
+        SessionStore::of(*model).open(SessionKind::shell, testing::selectedWorktree(*model), false);
         expectListed(*model, {"Split Right", "Split Down", "Restart Session"},
                      {"Next Pane", "Next Tab", "Maximize or Restore Pane"});
-        SessionStore::of(*model).split(PaneAxis::horizontal, model->worktreeState().selectedPath(), false);
-        SessionStore::of(*model).open(SessionKind::shell, model->worktreeState().selectedPath(), false);
+        SessionStore::of(*model).split(PaneAxis::horizontal, testing::selectedWorktree(*model), false);
+        SessionStore::of(*model).open(SessionKind::shell, testing::selectedWorktree(*model), false);
         expectListed(*model, {"Next Tab", "Previous Tab"}, {});
 
         // Whitespace hidden or a review part shown: nothing stages line by line.
@@ -171,7 +172,7 @@ class CommandPaletteViewTest : public QObject {
              {"Pull", "Sync\u2026", "Force Push\u2026", "Open Pull Request on GitHub"}},
         };
         for (const auto& row : tracking) {
-            BranchStateWriter::setTracking(model->branchState(), {row.upstream, row.ahead, row.behind});
+            BranchStateWriter::setTracking(BranchState::of(*model), {row.upstream, row.ahead, row.behind});
             expectListed(*model, row.listed, row.hidden);
         }
 
@@ -185,16 +186,16 @@ class CommandPaletteViewTest : public QObject {
         repo.git({"checkout", "-q", "--detach"});
         run(model->refresh());
         runTitled(*model, "New Branch\u2026");
-        QVERIFY(model->presentation()->showsHistory());
-        QVERIFY(model->history()->sheet());
-        QCOMPARE(model->history()->sheet()->id(), BranchSheet::newBranch("HEAD", "HEAD").id());
+        QVERIFY(WindowPresentation::of(*model)->showsHistory());
+        QVERIFY(HistoryModel::of(*model)->sheet());
+        QCOMPARE(HistoryModel::of(*model)->sheet()->id(), BranchSheet::newBranch("HEAD", "HEAD").id());
 
         // Show Worktree in Files hands the folder to the file manager.
         QUrl shown;
         FileManager::useRevealer([&shown](const QUrl& file) { shown = file; });
         runTitled(*model, "Show Worktree in Files");
         FileManager::useRevealer({});
-        QCOMPARE(shown, QUrl::fromLocalFile(model->worktreeState().selectedPath()));
+        QCOMPARE(shown, QUrl::fromLocalFile(testing::selectedWorktree(*model)));
         for (const auto& session : SessionStore::of(*model).sessions())
             SessionStore::of(*model).close(session);
         settle(*model);
@@ -209,11 +210,11 @@ class CommandPaletteViewTest : public QObject {
         RecordingWatchers watchers;
         std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
         run(model->start());
-        model->presentation()->setShowsPalette(true);
+        WindowPresentation::of(*model)->setShowsPalette(true);
         CommandPaletteView palette(*model);
         palette.show();
         SessionStore& store = SessionStore::of(*model);
-        const QString worktree = model->worktreeState().selectedPath();
+        const QString worktree = testing::selectedWorktree(*model);
 
         const struct {
             const char* state;
@@ -242,14 +243,14 @@ class CommandPaletteViewTest : public QObject {
              {}},
             {"a hunk is moved to",
              [&] {
-                 model->reviewState().setFocusedHunk(
+                 ReviewState::of(*model).setFocusedHunk(
                      HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
              },
              {"Add Note on Hunk", "Stage or Unstage Hunk"},
              {}},
             {"lines are selected",
              [&] {
-                 model->reviewState().setSelection(
+                 ReviewState::of(*model).setSelection(
                      {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 1}}}});
              },
              {"Clear Line Selection", "Discard Selected Lines"},
@@ -259,7 +260,7 @@ class CommandPaletteViewTest : public QObject {
              {},
              {"Stage or Unstage Hunk", "Stage All", "Discard Selected Lines"}},
             {"files are folded",
-             [&] { model->presentation()->setCollapsedFiles({QStringLiteral("a.txt")}); },
+             [&] { WindowPresentation::of(*model)->setCollapsedFiles({QStringLiteral("a.txt")}); },
              {"Unfold All Files"},
              {}},
         };
@@ -295,7 +296,7 @@ class CommandPaletteViewTest : public QObject {
         RecordingWatchers watchers;
         std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
         run(model->start());
-        model->presentation()->setShowsPalette(true);
+        WindowPresentation::of(*model)->setShowsPalette(true);
 
         CommandPaletteView palette(*model);
         palette.show();
@@ -321,24 +322,24 @@ class CommandPaletteViewTest : public QObject {
         QCOMPARE(palette.selection(), 0);
         QVERIFY(palette.commands().isEmpty());
         QTest::keyClick(palette.field(), Qt::Key_Return);
-        QVERIFY(model->presentation()->showsPalette());
+        QVERIFY(WindowPresentation::of(*model)->showsPalette());
 
         QTest::keyClick(palette.field(), Qt::Key_Escape);
-        QVERIFY(!model->presentation()->showsPalette());
+        QVERIFY(!WindowPresentation::of(*model)->showsPalette());
         QVERIFY(!storedRecents().isValid());
 
         // Running one closes the palette first, then acts, and remembers it.
-        model->presentation()->setShowsPalette(true);
+        WindowPresentation::of(*model)->setShowsPalette(true);
         palette.field()->setText("copy worktree");
         QCOMPARE(titles(palette.commands()), QStringList{"Copy Worktree Path"});
         QTest::keyClick(palette.field(), Qt::Key_Return);
-        QVERIFY(!model->presentation()->showsPalette());
-        QTRY_COMPARE(QGuiApplication::clipboard()->text(), model->worktreeState().selectedPath());
+        QVERIFY(!WindowPresentation::of(*model)->showsPalette());
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), testing::selectedWorktree(*model));
         QCOMPARE(storedRecents().toStringList(), QStringList{"Copy Worktree Path"});
 
         // A screen reader reads the rows by their titles and chords, follows the highlighted one while
         // the typing stays in the field, and runs a row it presses.
-        model->presentation()->setShowsPalette(true);
+        WindowPresentation::of(*model)->setShowsPalette(true);
         palette.field()->setText("refresh");
         QObject* rows = palette.findChild<QAbstractScrollArea*>();
         QCOMPARE(accessibleNames(rows, QAccessible::ListItem), titles(palette.commands()));
@@ -358,16 +359,16 @@ class CommandPaletteViewTest : public QObject {
         accessibleChild(rows, "Copy Worktree Path")
             ->actionInterface()
             ->doAction(QAccessibleActionInterface::pressAction());
-        QVERIFY(!model->presentation()->showsPalette());
-        QTRY_COMPARE(QGuiApplication::clipboard()->text(), model->worktreeState().selectedPath());
+        QVERIFY(!WindowPresentation::of(*model)->showsPalette());
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), testing::selectedWorktree(*model));
 
         palette.field()->setText("go to file");
         // A copy: running it changes what the open palette lists.
         const PaletteCommand goToFile = palette.commands().first();
         goToFile.run(*model);
-        QVERIFY(model->reviewState().isReviewing());
-        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("new.txt"));
-        QCOMPARE(model->presentation()->scrollTarget(), QStringLiteral("new.txt"));
+        QVERIFY(ReviewState::of(*model).isReviewing());
+        QCOMPARE(ReviewState::of(*model).focusedFile(), QStringLiteral("new.txt"));
+        QCOMPARE(WindowPresentation::of(*model)->scrollTarget(), QStringLiteral("new.txt"));
         settle(*model);
     }
 
@@ -381,7 +382,7 @@ class CommandPaletteViewTest : public QObject {
         RecordingWatchers watchers;
         std::unique_ptr<RepositoryModel> model = makeModel(repo.path(), watchers);
         run(model->start());
-        model->presentation()->setShowsPalette(true);
+        WindowPresentation::of(*model)->setShowsPalette(true);
         const std::unique_ptr<QDialog> sheet(CommandPaletteView::sheet(model.get(), nullptr));
         auto* palette = sheet->findChild<CommandPaletteView*>();
         auto* rows = palette->findChild<QAbstractScrollArea*>();

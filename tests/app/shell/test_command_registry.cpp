@@ -1,4 +1,5 @@
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/front_repository.h"
 #include "app/model/history_state.h"
 #include "app/model/hunk_stop.h"
@@ -174,29 +175,29 @@ class CommandRegistryTest : public QObject {
         RepositoryModel* m = model.get();
         SessionStore* store = &SessionStore::of(*m);
         const QList<std::pair<const char*, std::function<void()>>> followed = {
-            {"selectedPath", [m] { Q_EMIT m->worktreeState().selectedPathChanged(); }},
-            {"changes", [m] { Q_EMIT m->worktreeState().changesChanged(); }},
-            {"changesAreCurrent", [m] { Q_EMIT m->worktreeState().changesAreCurrentChanged(); }},
-            {"stashCount", [m] { Q_EMIT m->branchState().stashCountChanged(); }},
-            {"canUndoLastCommit", [m] { Q_EMIT m->historyState().canUndoLastCommitChanged(); }},
-            {"tracking", [m] { Q_EMIT m->branchState().trackingChanged(); }},
-            {"record", [m] { Q_EMIT m->reviewState().recordChanged(); }},
-            {"roundView", [m] { Q_EMIT m->reviewState().roundViewChanged(); }},
-            {"isReviewing", [m] { Q_EMIT m->reviewState().isReviewingChanged(); }},
-            {"hidesTerminal", [m] { Q_EMIT m->presentation()->hidesTerminalChanged(); }},
-            {"showsHistory", [m] { Q_EMIT m->presentation()->showsHistoryChanged(); }},
-            {"selection", [m] { Q_EMIT m->reviewState().selectionChanged(); }},
-            {"focusedFile", [m] { Q_EMIT m->reviewState().focusedFileChanged(); }},
-            {"focusedHunk", [m] { Q_EMIT m->reviewState().focusedHunkChanged(); }},
-            {"collapsedFiles", [m] { Q_EMIT m->presentation()->collapsedFilesChanged(); }},
-            {"ignoresWhitespace", [m] { Q_EMIT m->reviewState().ignoresWhitespaceChanged(); }},
+            {"selectedPath", [m] { Q_EMIT WorktreeState::of(*m).selectedPathChanged(); }},
+            {"changes", [m] { Q_EMIT ChangesState::of(*m).changesChanged(); }},
+            {"changesAreCurrent", [m] { Q_EMIT ChangesState::of(*m).changesAreCurrentChanged(); }},
+            {"stashCount", [m] { Q_EMIT BranchState::of(*m).stashCountChanged(); }},
+            {"canUndoLastCommit", [m] { Q_EMIT HistoryState::of(*m).canUndoLastCommitChanged(); }},
+            {"tracking", [m] { Q_EMIT BranchState::of(*m).trackingChanged(); }},
+            {"record", [m] { Q_EMIT ReviewState::of(*m).recordChanged(); }},
+            {"roundView", [m] { Q_EMIT ReviewState::of(*m).roundViewChanged(); }},
+            {"isReviewing", [m] { Q_EMIT ReviewState::of(*m).isReviewingChanged(); }},
+            {"hidesTerminal", [m] { Q_EMIT WindowPresentation::of(*m)->hidesTerminalChanged(); }},
+            {"showsHistory", [m] { Q_EMIT WindowPresentation::of(*m)->showsHistoryChanged(); }},
+            {"selection", [m] { Q_EMIT ReviewState::of(*m).selectionChanged(); }},
+            {"focusedFile", [m] { Q_EMIT ReviewState::of(*m).focusedFileChanged(); }},
+            {"focusedHunk", [m] { Q_EMIT ReviewState::of(*m).focusedHunkChanged(); }},
+            {"collapsedFiles", [m] { Q_EMIT WindowPresentation::of(*m)->collapsedFilesChanged(); }},
+            {"ignoresWhitespace", [m] { Q_EMIT ReviewState::of(*m).ignoresWhitespaceChanged(); }},
             {"sessions", [store] { Q_EMIT store->sessionsChanged(); }},
             {"tabs", [store] { Q_EMIT store->tabsChanged(); }},
             {"selected", [store] { Q_EMIT store->selectedChanged(); }},
             {"recentlyClosed", [store] { Q_EMIT store->recentlyClosedChanged(); }},
             {"wrapLines", [] { Q_EMIT Preferences::shared().wrapLinesChanged(); }},
         };
-        const auto worktrees = [m] { Q_EMIT m->worktreeState().worktreesChanged(); };
+        const auto worktrees = [m] { Q_EMIT WorktreeState::of(*m).worktreesChanged(); };
 
         QObject receiver;
         int calls = 0;
@@ -211,7 +212,7 @@ class CommandRegistryTest : public QObject {
         // No rule reads the worktrees or the branch.
         const int before = calls;
         worktrees();
-        Q_EMIT m->branchState().branchChanged();
+        Q_EMIT BranchState::of(*m).branchChanged();
         QCOMPARE(calls, before);
         for (const QMetaObject::Connection& connection : menus)
             QObject::disconnect(connection);
@@ -246,7 +247,7 @@ class CommandRegistryTest : public QObject {
         QApplication::setActiveWindow(&window);
         FrontRepository::shared().setModel(model.get());
         SessionStore& store = SessionStore::of(*model);
-        const QString worktree = model->worktreeState().selectedPath();
+        const QString worktree = WorktreeState::of(*model).selectedPath();
 
         using I = ActionId;
         const struct {
@@ -272,14 +273,14 @@ class CommandRegistryTest : public QObject {
              {{I::nextPane, false}, {I::paneUp, false}, {I::zoomPane, true}}},
             {"a hunk moved to",
              [&] {
-                 model->reviewState().setFocusedHunk(
+                 ReviewState::of(*model).setFocusedHunk(
                      HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
              },
              {{I::addNoteOnHunk, true}}},
             {"lines selected while whitespace is hidden",
              [&] {
                  model->setIgnoresWhitespace(true);
-                 model->reviewState().setSelection(
+                 ReviewState::of(*model).setSelection(
                      {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 1}}}});
              },
              {{I::discardSelectedLines, false}, {I::stageSelectedLines, false}}},

@@ -50,7 +50,7 @@ class CommandRowTest : public QObject {
              .group = 5,
              .isEnabled = CommandTables::modelRule(
                  CommandInput::worktrees,
-                 [](const RepositoryModel& m) { return m.worktreeState().worktrees().size() > 1; }),
+                 [](const RepositoryModel& m) { return WorktreeState::of(m).worktrees().size() > 1; }),
              .run = [](const CommandContext&) { ++tidied; },
              .heard = Heard::byMonitor,
              .paletteRank = 15,

@@ -2,9 +2,7 @@
 #include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_registry.h"
-#include "app/model/repository_state.h"
 #include "app/model/window_opener.h"
-#include "app/model/worktree_state.h"
 #include "app/sessions/global_hot_key.h"
 #include "app/sessions/session_registry.h"
 #include "app/sessions/terminal_session.h"
@@ -15,6 +13,7 @@
 #include "app/shell/welcome_view.h"
 #include "shell_fakes.h"
 #include "support/another_owner.h"
+#include "support/model_reads.h"
 #include "support/preference_waits.h"
 #include "support/registered_model.h"
 #include "support/session_helpers.h"
@@ -265,10 +264,10 @@ class CorvaskAppTest : public QObject {
             app->captureWindowActions();
             WindowOpener::shared().openRepositoryWindow(repo.path());
             RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
-            QVERIFY(model->status().errorMessage());
-            QVERIFY2(model->status().errorMessage()->endsWith(said),
-                     qPrintable(*model->status().errorMessage()));
-            model->status().dismissErrorMessage();
+            QVERIFY(OperationStatus::of(*model).errorMessage());
+            QVERIFY2(OperationStatus::of(*model).errorMessage()->endsWith(said),
+                     qPrintable(*OperationStatus::of(*model).errorMessage()));
+            OperationStatus::of(*model).dismissErrorMessage();
         } else {
             app->showWelcome();
             QCOMPARE(alerts->shown.size(), 1);
@@ -305,9 +304,9 @@ class CorvaskAppTest : public QObject {
         QVERIFY(!app->welcomeWindow()->isVisible());
         // The worktree of the last folder is selected; the plain folder opened nothing.
         RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
-        QTRY_COMPARE_WITH_TIMEOUT(model->worktreeState().selectedPath(), QDir::cleanPath(repo.path()), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(testing::selectedWorktree(*model), QDir::cleanPath(repo.path()), 20000);
         QCoro::waitFor(app->openFolders({linked + QStringLiteral("/.")}));
-        QTRY_COMPARE_WITH_TIMEOUT(model->worktreeState().selectedPath(), linked, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(testing::selectedWorktree(*model), linked, 20000);
         QCOMPARE(app->repositoryWindows().size(), 1);
     }
 

@@ -1,7 +1,5 @@
 #include "app/model/history_model.h"
 #include "app/model/repository_registry.h"
-#include "app/model/repository_state.h"
-#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
@@ -12,6 +10,7 @@
 #include "app/views/history/history_view.h"
 #include "shell_fakes.h"
 #include "support/artefacts.h"
+#include "support/model_reads.h"
 #include "support/registered_model.h"
 #include "support/temp_repo.h"
 #include "support/widgets_test_main.h"
@@ -125,11 +124,11 @@ class HistorySubjectsTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.size(), QSize(1440, 900));
-        model->reviewState().setIsReviewing(true);
-        model->presentation()->setShowsHistory(true);
+        testing::setReviewing(*model, true);
+        WindowPresentation::of(*model)->setShowsHistory(true);
         QVERIFY(window.shownColumns().sessions);
         QVERIFY(window.shownColumns().history);
-        HistoryModel& history = *model->history();
+        HistoryModel& history = *HistoryModel::of(*model);
         QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() >= (merges ? 300 : 40) && !history.rows().isEmpty(),
                                  20000);
         if (merges) QVERIFY2(history.graphLanes() >= 12, QByteArray::number(history.graphLanes()));
@@ -163,7 +162,7 @@ class HistorySubjectsTest : public QObject {
             }
             QVERIFY(checked >= 10);
         }
-        model->presentation()->setShowsHistory(false);
+        WindowPresentation::of(*model)->setShowsHistory(false);
     }
 };
 

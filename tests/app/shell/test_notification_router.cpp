@@ -1,3 +1,4 @@
+#include "app/model/changes_state.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_fixture.h"
 #include "app/model/repository_registry.h"
@@ -245,9 +246,9 @@ class NotificationRouterTest : public QObject {
         QPointer<RepositoryWindow> window = shell.app->repositoryWindow(root);
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(
-            model->worktreeState().hasLoaded() && model->worktreeState().worktrees().size() == 2, 60000);
-        const QString main = model->worktreeState().selectedPath();
-        const QString feature = model->worktreeState().worktrees()[1].path;
+            ChangesState::of(*model).hasLoaded() && WorktreeState::of(*model).worktrees().size() == 2, 60000);
+        const QString main = WorktreeState::of(*model).selectedPath();
+        const QString feature = WorktreeState::of(*model).worktrees()[1].path;
         QCOMPARE(QFileInfo(feature).fileName(), QStringLiteral("feature"));
 
         SessionStore& store = SessionStore::of(*model);
@@ -260,34 +261,34 @@ class NotificationRouterTest : public QObject {
         const auto own = store.open(SessionKind::shell, main, false);
         store.selectTab(store.worktreeTabs(main).back(), main);
         QCOMPARE(selectedIn(model, main), own->id());
-        model->presentation()->setHidesTerminal(true);
+        WindowPresentation::of(*model)->setHidesTerminal(true);
 
         server->click(postAndWait(true, *b));
-        QTRY_COMPARE_WITH_TIMEOUT(model->worktreeState().selectedPath(), feature, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(WorktreeState::of(*model).selectedPath(), feature, 60000);
         QTRY_COMPARE_WITH_TIMEOUT(selectedIn(model, feature), b->id(), 30000);
-        QVERIFY(!model->presentation()->hidesTerminal());
+        QVERIFY(!WindowPresentation::of(*model)->hidesTerminal());
         QVERIFY(store.currentTab(feature)->tree.ids().contains(b2->id()));
 
         // A shared session shows in the worktree shown now.
         settle(*model);
-        model->presentation()->setHidesTerminal(true);
-        run(model->worktreeOperations().selectWorktree(main));
-        QSignalSpy worktreeChanges(&model->worktreeState(), &WorktreeState::selectedPathChanged);
+        WindowPresentation::of(*model)->setHidesTerminal(true);
+        run(WorktreeOperations::of(*model).selectWorktree(main));
+        QSignalSpy worktreeChanges(&WorktreeState::of(*model), &WorktreeState::selectedPathChanged);
         server->click(postAndWait(false, *shared));
         QTRY_COMPARE_WITH_TIMEOUT(selectedIn(model, main), shared->id(), 30000);
-        QVERIFY(!model->presentation()->hidesTerminal());
-        QCOMPARE(model->worktreeState().selectedPath(), main);
+        QVERIFY(!WindowPresentation::of(*model)->hidesTerminal());
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), main);
         QCOMPARE(worktreeChanges.count(), 0);
 
         // The window is gone: the click opens it again.
         window->close();
         QTRY_VERIFY(!window);
-        QVERIFY(!model->presentation()->window());
+        QVERIFY(!WindowPresentation::of(*model)->window());
         server->click(postAndWait(true, *a));
         QTRY_VERIFY_WITH_TIMEOUT(shell.app->repositoryWindow(root), 30000);
         QVERIFY(shell.app->repositoryWindow(root)->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(selectedIn(model, feature), a->id(), 60000);
-        QCOMPARE(model->worktreeState().selectedPath(), feature);
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), feature);
         settle(*model);
     }
 
@@ -296,7 +297,7 @@ class NotificationRouterTest : public QObject {
     void onlyTheServersClicksOnOurNotificationsCount() {
         TempRepo repo;
         RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
-        const QString worktree = model->worktreeState().selectedPath();
+        const QString worktree = WorktreeState::of(*model).selectedPath();
         SessionStore& store = SessionStore::of(*model);
         const auto a = store.open(SessionKind::claude, worktree, false);
         const auto b = store.open(SessionKind::codex, worktree, false);

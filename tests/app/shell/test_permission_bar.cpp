@@ -1,12 +1,11 @@
 #include "app/model/model_fixture.h"
 #include "app/model/repository_registry.h"
-#include "app/model/review_state.h"
 #include "app/model/scripted_sessions.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/permission_bar.h"
 #include "app/ui/tokens.h"
+#include "support/model_reads.h"
 #include "support/widgets_test_main.h"
 
 #include <QDir>
@@ -51,12 +50,11 @@ class PermissionBarTest : public QObject {
         QFETCH(bool, shown);
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
-        ScriptedSession* agent =
-            giveWaitingAgent(*model, Kind::claude, model->worktreeState().selectedPath());
+        ScriptedSession* agent = giveWaitingAgent(*model, Kind::claude, testing::selectedWorktree(*model));
         if (!waiting) agent->agentState = AgentState::busy;
         PermissionBar bar(model.get());
-        model->reviewState().setIsReviewing(reviewing);
-        model->presentation()->setHidesTerminal(hidesTerminal);
+        testing::setReviewing(*model, reviewing);
+        WindowPresentation::of(*model)->setHidesTerminal(hidesTerminal);
         QCOMPARE(!bar.isHidden(), shown);
         QCOMPARE(bar.session().has_value(), shown);
         if (shown) QCOMPARE(bar.session()->id, agent->id());
@@ -75,9 +73,9 @@ class PermissionBarTest : public QObject {
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
         // A shell waits only while Claude Code runs in it.
-        giveWaitingAgent(*model, Kind(kind), model->worktreeState().selectedPath())->claudeInside = true;
-        model->reviewState().setIsReviewing(true);
-        model->presentation()->setHidesTerminal(true);
+        giveWaitingAgent(*model, Kind(kind), testing::selectedWorktree(*model))->claudeInside = true;
+        testing::setReviewing(*model, true);
+        WindowPresentation::of(*model)->setHidesTerminal(true);
         PermissionBar bar(model.get());
         QCOMPARE(bar.text(), text);
     }
@@ -94,8 +92,8 @@ class PermissionBarTest : public QObject {
             std::make_unique<ScriptedSession>(Kind::codex, linked.linked, codex->id()));
         agent->running = true;
         agent->agentState = AgentState::waiting;
-        model->reviewState().setIsReviewing(true);
-        model->presentation()->setHidesTerminal(true);
+        testing::setReviewing(*model, true);
+        WindowPresentation::of(*model)->setHidesTerminal(true);
         QWidget column;
         column.resize(600, 40);
         auto* bar = new PermissionBar(model, &column);
@@ -106,9 +104,9 @@ class PermissionBarTest : public QObject {
         // The empty middle of the bar, between the texts.
         QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2 + 40, bar->height() / 2));
         // The router: the session's worktree, its tab, and the terminal back.
-        QTRY_COMPARE_WITH_TIMEOUT(model->worktreeState().selectedPath(), linked.linked, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(testing::selectedWorktree(*model), linked.linked, 20000);
         QCOMPARE(SessionStore::of(*model).selected().value(linked.linked), codex->id());
-        QVERIFY(!model->presentation()->hidesTerminal());
+        QVERIFY(!WindowPresentation::of(*model)->hidesTerminal());
         QVERIFY(!bar->isVisible());
         settle(*model);
     }
@@ -116,9 +114,9 @@ class PermissionBarTest : public QObject {
     void grabsInLightAndDark() {
         TempRepo repo;
         auto model = makeModel(repo.path(), watchers);
-        giveWaitingAgent(*model, Kind::claude, model->worktreeState().selectedPath());
-        model->reviewState().setIsReviewing(true);
-        model->presentation()->setHidesTerminal(true);
+        giveWaitingAgent(*model, Kind::claude, testing::selectedWorktree(*model));
+        testing::setReviewing(*model, true);
+        WindowPresentation::of(*model)->setHidesTerminal(true);
         const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
         QDir().mkpath(folder);
         for (const bool dark : {false, true}) {

@@ -1,9 +1,9 @@
+#include "app/model/changes_state.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_model.h"
 #include "app/model/repository_registry.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "app/platform/workspace.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_store.h"
@@ -18,6 +18,7 @@
 #include "app/ui/toolbar_button.h"
 #include "app/views/review/diff_area.h"
 #include "shell_fakes.h"
+#include "support/model_reads.h"
 #include "support/preference_waits.h"
 #include "support/temp_repo.h"
 #include "support/widgets_test_main.h"
@@ -71,13 +72,13 @@ struct OpenWindow {
         model = RepositoryRegistry::shared().model(repo.path());
         window = std::make_unique<RepositoryWindow>(repo.path(), model, app);
         window->show();
-        model->reviewState().setIsReviewing(true);
-        if (!QTest::qWaitFor([this] { return !model->worktreeState().changes().isEmpty(); }, 20000))
+        ReviewState::of(*model).setIsReviewing(true);
+        if (!QTest::qWaitFor([this] { return !ChangesState::of(*model).changes().isEmpty(); }, 20000))
             qFatal("no changes");
     }
     ~OpenWindow() {
         window.reset();
-        model->reviewState().setIsReviewing(false);
+        ReviewState::of(*model).setIsReviewing(false);
     }
 };
 
@@ -110,7 +111,7 @@ class PreferenceChangesTest : public QObject {
         RepositoryWindow& window = *open.window;
         // Room for side by side: the review column alone, wide.
         window.resize(2400, 900);
-        open.model->presentation()->setHidesTerminal(true);
+        WindowPresentation::of(*open.model)->setHidesTerminal(true);
         QCoreApplication::processEvents();
         window.splitter()->setSizes({0, 0, 290, 2000});
         QCoreApplication::processEvents();
@@ -139,7 +140,7 @@ class PreferenceChangesTest : public QObject {
         for (QAction* action : menu->actions())
             if (action->text() == QStringLiteral("Wrap Long Lines")) action->trigger();
         QCOMPARE(window.diff()->body(0).kind, DiffBody::Kind::canvas);
-        open.model->presentation()->setHidesTerminal(false);
+        WindowPresentation::of(*open.model)->setHidesTerminal(false);
     }
 
     // A number: the collapse threshold from the settings folds and unfolds an open diff.
@@ -164,7 +165,7 @@ class PreferenceChangesTest : public QObject {
         QList<QUrl> opened;
         Workspace::useOpener([&opened](const QUrl& url) { opened << url; });
         OpenWindow open(shell->app.get(), numbered(3), numbered(3, {{2, "TWO"}}));
-        open.model->reviewState().setFocusedFile(QStringLiteral("a.txt"));
+        ReviewState::of(*open.model).setFocusedFile(QStringLiteral("a.txt"));
         const QString path = open.repo.file(QStringLiteral("a.txt"));
 
         GeneralSettingsView settings;
@@ -189,10 +190,10 @@ class PreferenceChangesTest : public QObject {
         writeHome(QStringLiteral(".config/ghostty/config"), "background = #112233\n");
         TerminalLook::shared().setSource({});
         OpenWindow open(shell->app.get(), numbered(3), numbered(3, {{2, "TWO"}}));
-        open.model->reviewState().setIsReviewing(false);
+        ReviewState::of(*open.model).setIsReviewing(false);
         const std::shared_ptr<TerminalSession> session =
             SessionStore::of(*open.model)
-                .open(SessionKind::shell, open.model->worktreeState().selectedPath(), true);
+                .open(SessionKind::shell, testing::selectedWorktree(*open.model), true);
         QTRY_VERIFY_WITH_TIMEOUT(session->runState().isRunning() && session->terminalView(), 20000);
         AgentTerminalView* view = session->terminalView();
         QVERIFY(view->colors().background != QColor(0x11, 0x22, 0x33));

@@ -1,10 +1,10 @@
 #include "app/model/branch_state.h"
+#include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_fixture.h"
 #include "app/model/review_state.h"
 #include "app/model/scripted_sessions.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "app/shell/repository_toolbar.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/window_state.h"
@@ -15,6 +15,7 @@
 #include "app/ui/toolbar_button.h"
 #include "kit/review/review_note.h"
 #include "kit/review/review_record.h"
+#include "support/model_reads.h"
 #include "support/operation_status_writer.h"
 #include "support/registered_model.h"
 #include "support/review_state_writer.h"
@@ -134,9 +135,9 @@ class RepositoryToolbarTest : public QObject {
         QCOMPARE(helps, help);
         if (toolbar.shows(toolbar.syncButton())) {
             toolbar.syncButton()->click();
-            QVERIFY(model->presentation()->asksToSync());
+            QVERIFY(WindowPresentation::of(*model)->asksToSync());
             toolbar.forcePushButton()->click();
-            QVERIFY(model->presentation()->asksToForcePush());
+            QVERIFY(WindowPresentation::of(*model)->asksToForcePush());
         }
         settle(*model);
     }
@@ -176,7 +177,7 @@ class RepositoryToolbarTest : public QObject {
         QCOMPARE(toolbar.reviewToggle()->symbol(), QStringLiteral("sidebar.right"));
 
         toolbar.reviewToggle()->click();
-        QVERIFY(model->reviewState().isReviewing());
+        QVERIFY(ReviewState::of(*model).isReviewing());
         QCOMPARE(toolbar.shownItems(),
                  (Items{toolbar.worktreeButton(), toolbar.picker(), toolbar.splitToggle(),
                         toolbar.fetchButton(), toolbar.pullButton(), toolbar.pushButton(),
@@ -188,7 +189,7 @@ class RepositoryToolbarTest : public QObject {
                      chordText(ActionId::toggleTerminal));
 
         toolbar.terminalToggle()->click();
-        QVERIFY(model->presentation()->hidesTerminal());
+        QVERIFY(WindowPresentation::of(*model)->hidesTerminal());
         QCOMPARE(toolbar.terminalToggle()->accessibleName(), QStringLiteral("Show Terminal"));
         QCOMPARE(toolbar.terminalToggle()->symbol(), QStringLiteral("sidebar.left"));
         QCOMPARE(toolbar.terminalToggle()->toolTip(),
@@ -196,18 +197,18 @@ class RepositoryToolbarTest : public QObject {
 
         // History: the picker stays, the layout toggle goes.
         toolbar.picker()->click(1);
-        QVERIFY(model->presentation()->showsHistory());
+        QVERIFY(WindowPresentation::of(*model)->showsHistory());
         QVERIFY(toolbar.shows(toolbar.picker()));
         QCOMPARE(toolbar.picker()->current(), 1);
         QVERIFY(!toolbar.shows(toolbar.splitToggle()));
         toolbar.picker()->click(0);
-        QVERIFY(!model->presentation()->showsHistory());
+        QVERIFY(!WindowPresentation::of(*model)->showsHistory());
         QVERIFY(toolbar.shows(toolbar.splitToggle()));
 
         // Closing review shows the terminal again and leaves the review items out.
         toolbar.reviewToggle()->click();
-        QVERIFY(!model->reviewState().isReviewing());
-        QVERIFY(!model->presentation()->hidesTerminal());
+        QVERIFY(!ReviewState::of(*model).isReviewing());
+        QVERIFY(!WindowPresentation::of(*model)->hidesTerminal());
         QVERIFY(!toolbar.shows(toolbar.terminalToggle()));
     }
 
@@ -215,8 +216,8 @@ class RepositoryToolbarTest : public QObject {
         Started started(watchers);
         RegisteredModel model = started.model.model();
         RepositoryToolbar& toolbar = *started.toolbar;
-        model->reviewState().setIsReviewing(true);
-        QSignalSpy history(model->presentation(), &WindowPresentation::showsHistoryChanged);
+        ReviewState::of(*model).setIsReviewing(true);
+        QSignalSpy history(WindowPresentation::of(*model), &WindowPresentation::showsHistoryChanged);
         toolbar.picker()->click(0); // already Changes
         QCOMPARE(history.count(), 0);
 
@@ -233,7 +234,7 @@ class RepositoryToolbarTest : public QObject {
     // setting follows the button, and the button follows the setting.
     void sideBySideFollowsEveryWayOfToggling() {
         Started started(watchers);
-        started.model->reviewState().setIsReviewing(true);
+        ReviewState::of(*started.model).setIsReviewing(true);
         ToolbarButton* split = started.toolbar->splitToggle();
         split->setFocus();
         Preferences& preferences = Preferences::shared();
@@ -265,16 +266,16 @@ class RepositoryToolbarTest : public QObject {
         QCOMPARE(toolbar.reviewToggle()->toolTip(),
                  QStringLiteral("Review the changes beside the terminal") + reviewChord);
 
-        ReviewRecord record = model->reviewState().record();
+        ReviewRecord record = ReviewState::of(*model).record();
         record.addRound(Round{3, QStringLiteral("tree"), QStringLiteral("commit"),
                               QDateTime::currentDateTimeUtc(), QStringLiteral("Agent finished")},
-                        model->worktreeState().selectedPath(), true);
-        ReviewStateWriter::setRecord(model->reviewState(), record);
+                        testing::selectedWorktree(*model), true);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
         QCOMPARE(toolbar.reviewToggle()->badge(), QStringLiteral("R3"));
         QCOMPARE(toolbar.reviewToggle()->toolTip(),
                  QStringLiteral("Round 3 arrived. Review what changed") + reviewChord);
 
-        model->reviewState().setIsReviewing(true);
+        ReviewState::of(*model).setIsReviewing(true);
         QCOMPARE(toolbar.reviewToggle()->badge(), std::nullopt);
         QCOMPARE(toolbar.reviewToggle()->toolTip(), QStringLiteral("Close the review") + reviewChord);
     }
@@ -309,9 +310,9 @@ class RepositoryToolbarTest : public QObject {
         run(model.start());
         auto sessions = std::make_unique<ScriptedSessions>();
         sessions->add(idleAgent(SessionAccess::Kind::codex, linked.linked))->agentState = AgentState::waiting;
-        sessions->add(idleAgent(SessionAccess::Kind::claude, model->worktreeState().selectedPath()));
+        sessions->add(idleAgent(SessionAccess::Kind::claude, testing::selectedWorktree(*model)));
         model.setSessions(std::move(sessions));
-        ReviewRecord record = model->reviewState().record();
+        ReviewRecord record = ReviewState::of(*model).record();
         for (int note = 0; note < 2; ++note)
             record.notes.append(ReviewNote::make(linked.linked, QStringLiteral("a.txt"),
                                                  ReviewNote::Side::new_, 1, QStringLiteral("a"), {},
@@ -319,7 +320,7 @@ class RepositoryToolbarTest : public QObject {
         record.addRound(Round{3, QStringLiteral("tree"), QStringLiteral("commit"),
                               QDateTime::currentDateTimeUtc(), QStringLiteral("Agent finished")},
                         linked.linked, true);
-        ReviewStateWriter::setRecord(model->reviewState(), record);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
         WindowState windowState;
         RepositoryToolbar toolbar(model.model(), &windowState);
 
@@ -336,7 +337,7 @@ class RepositoryToolbarTest : public QObject {
         QVERIFY(windowState.newWorktree());
 
         toolbar.worktreeMenu()->actions().at(1)->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(model->worktreeState().selectedPath(), linked.linked, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(testing::selectedWorktree(*model), linked.linked, 20000);
         QCOMPARE(toolbar.worktreeButton()->label(), QStringLiteral("feature · feature"));
         QAction* remove = menuAction(toolbar.worktreeMenu(), QStringLiteral("Remove feature…"));
         QVERIFY(remove);
@@ -384,7 +385,7 @@ class RepositoryToolbarTest : public QObject {
         QFile::remove(repo.path() + QStringLiteral("/b.txt"));
         toolbar.pullButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(windowState.pullFailure(), std::nullopt, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(model->branchState().tracking().behind, 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(BranchState::of(*model).tracking().behind, 0, 20000);
         settle(*model);
 
         repo.commitFile(QStringLiteral("c.txt"), "c\n");
@@ -393,14 +394,14 @@ class RepositoryToolbarTest : public QObject {
         const QString head = repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD")}).trimmed();
         QTRY_COMPARE_WITH_TIMEOUT(
             origin->git({QStringLiteral("rev-parse"), QStringLiteral("main")}).trimmed(), head, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(model->status().operation(), std::nullopt, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(OperationStatus::of(*model).operation(), std::nullopt, 20000);
         settle(*model);
 
         // The busy indicator shows while an operation runs.
         QVERIFY(!toolbar.shows(toolbar.busyIndicator()));
-        OperationStatusWriter::setOperation(model->status(), QStringLiteral("Fetching…"));
+        OperationStatusWriter::setOperation(OperationStatus::of(*model), QStringLiteral("Fetching…"));
         QVERIFY(toolbar.shows(toolbar.busyIndicator()));
-        OperationStatusWriter::setOperation(model->status(), std::nullopt);
+        OperationStatusWriter::setOperation(OperationStatus::of(*model), std::nullopt);
         settle(*model);
     }
 
@@ -409,17 +410,18 @@ class RepositoryToolbarTest : public QObject {
         std::shared_ptr<TempRepo> origin = arrange(repo, QStringLiteral("ahead 2"));
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        ReviewRecord record = model->reviewState().record();
+        ReviewRecord record = ReviewState::of(*model).record();
         record.addRound(Round{2, QStringLiteral("tree"), QStringLiteral("commit"),
                               QDateTime::currentDateTimeUtc(), QStringLiteral("Agent finished")},
-                        model->worktreeState().selectedPath(), true);
-        ReviewStateWriter::setRecord(model->reviewState(), record);
+                        testing::selectedWorktree(*model), true);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
         const QString folder = QDir::tempPath() + QStringLiteral("/corvask-grabs");
         QDir().mkpath(folder);
         for (const bool reviewing : {false, true}) {
-            model->reviewState().setIsReviewing(reviewing);
-            OperationStatusWriter::setOperation(
-                model->status(), reviewing ? std::optional(QStringLiteral("Pushing…")) : std::nullopt);
+            ReviewState::of(*model).setIsReviewing(reviewing);
+            OperationStatusWriter::setOperation(OperationStatus::of(*model),
+                                                reviewing ? std::optional(QStringLiteral("Pushing…"))
+                                                          : std::nullopt);
             for (const bool dark : {false, true}) {
                 QWidget frame;
                 Tokens::forceAppearance(&frame, dark);
@@ -445,7 +447,7 @@ class RepositoryToolbarTest : public QObject {
                 QApplication::setPalette(Tokens::palette(false));
             }
         }
-        OperationStatusWriter::setOperation(model->status(), std::nullopt);
+        OperationStatusWriter::setOperation(OperationStatus::of(*model), std::nullopt);
         settle(*model);
     }
 };

@@ -1,11 +1,10 @@
 #include "../views/review/conflict_fixture.h"
+#include "app/model/changes_state.h"
 #include "app/model/front_repository.h"
 #include "app/model/history_model.h"
 #include "app/model/history_state.h"
 #include "app/model/repository_registry.h"
-#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
 #include "app/shell/welcome_view.h"
@@ -22,6 +21,7 @@
 #include "kit/process/byte_text.h"
 #include "shell_fakes.h"
 #include "support/artefacts.h"
+#include "support/model_reads.h"
 #include "support/temp_repo.h"
 #include "support/whole_text.h"
 #include "support/widgets_test_main.h"
@@ -51,8 +51,8 @@ bool showHistory(RepositoryWindow& window) {
     window.resize(1440, 900);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) return false;
-    window.model()->reviewState().setIsReviewing(true);
-    window.model()->presentation()->setShowsHistory(true);
+    testing::setReviewing(*window.model(), true);
+    WindowPresentation::of(*window.model())->setShowsHistory(true);
     return true;
 }
 
@@ -120,7 +120,7 @@ class RepositoryWindowTest : public QObject {
         QCOMPARE(front.model(), nullptr);
         activate(&a);
         QCOMPARE(front.model(), firstModel);
-        QCOMPARE(firstModel->presentation()->window(), &alsoA); // the last window that showed it
+        QCOMPARE(WindowPresentation::of(*firstModel)->window(), &alsoA); // the last window that showed it
         activate(&alsoA);
         QCOMPARE(front.model(), firstModel);
         activate(&b);
@@ -160,16 +160,16 @@ class RepositoryWindowTest : public QObject {
         window.show();
         other.show();
         using Columns = RepositoryWindowLayout::Columns;
-        model->reviewState().setIsReviewing(true);
+        testing::setReviewing(*model, true);
         QCOMPARE(window.shownColumns(), (Columns{true, false, true, true}));
-        model->presentation()->setHidesTerminal(true);
+        WindowPresentation::of(*model)->setHidesTerminal(true);
         QCOMPARE(window.shownColumns(), (Columns{false, false, true, true}));
-        model->presentation()->setShowsHistory(true);
+        WindowPresentation::of(*model)->setShowsHistory(true);
         QCOMPARE(window.shownColumns(), (Columns{false, true, false, false}));
         QCOMPARE(other.shownColumns(), window.shownColumns());
-        model->reviewState().setIsReviewing(false);
+        testing::setReviewing(*model, false);
         QCOMPARE(window.shownColumns(), (Columns{true, false, false, false}));
-        model->presentation()->setShowsHistory(false);
+        WindowPresentation::of(*model)->setShowsHistory(false);
     }
 
     // History picked in a window of the default size: the detail beside the log gets its width and shows
@@ -182,7 +182,7 @@ class RepositoryWindowTest : public QObject {
         RepositoryWindow window(repo.path(), model, shell->app.get());
         QVERIFY(showHistory(window));
         QCOMPARE(window.size(), QSize(1440, 900));
-        HistoryModel& history = *model->history();
+        HistoryModel& history = *HistoryModel::of(*model);
         QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), 2, 20000);
         history.select(history.commits().first());
         QCoreApplication::processEvents();
@@ -211,8 +211,8 @@ class RepositoryWindowTest : public QObject {
             Tokens::forceAppearance(&window, dark);
             QVERIFY(saveGrab(window, dark ? "history-window-dark.png" : "history-window-light.png"));
         }
-        model->presentation()->setShowsHistory(false);
-        model->reviewState().setIsReviewing(false);
+        WindowPresentation::of(*model)->setShowsHistory(false);
+        testing::setReviewing(*model, false);
     }
 
     // Squeezed to its narrowest beside a wide log, the detail still reads where the commit stands
@@ -226,7 +226,7 @@ class RepositoryWindowTest : public QObject {
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
         QVERIFY(showHistory(window));
-        HistoryModel& history = *model->history();
+        HistoryModel& history = *HistoryModel::of(*model);
         QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), 2, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(history.notInBase().contains(history.commits().first().hash), 20000);
         history.select(history.commits().first());
@@ -263,8 +263,8 @@ class RepositoryWindowTest : public QObject {
             QVERIFY(
                 saveGrab(*detail, dark ? "detail-header-narrow-dark.png" : "detail-header-narrow-light.png"));
         }
-        model->presentation()->setShowsHistory(false);
-        model->reviewState().setIsReviewing(false);
+        WindowPresentation::of(*model)->setShowsHistory(false);
+        testing::setReviewing(*model, false);
     }
 
     // At the default size, and with the review column at its narrowest, a rebase stopped at a conflict
@@ -277,8 +277,8 @@ class RepositoryWindowTest : public QObject {
         window.resize(1440, 900);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(model->historyState().rebaseProgress().has_value(), 20000);
-        model->reviewState().setIsReviewing(true);
+        QTRY_VERIFY_WITH_TIMEOUT(HistoryState::of(*model).rebaseProgress().has_value(), 20000);
+        testing::setReviewing(*model, true);
         auto* header = window.reviewColumn()->findChild<ReviewHeader*>();
         QVERIFY(header);
         QList<const QWidget*> pieces{header->compareButton(), header->roundsButton()};
@@ -308,7 +308,7 @@ class RepositoryWindowTest : public QObject {
                                               dark ? QStringLiteral("dark") : QStringLiteral("light"))));
             }
         }
-        model->reviewState().setIsReviewing(false);
+        testing::setReviewing(*model, false);
     }
 
     // A name whose bytes are not UTF-8 shows each bad byte as U+FFFD, beside the name it reads like
@@ -340,7 +340,7 @@ class RepositoryWindowTest : public QObject {
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
         QVERIFY(showHistory(window));
-        HistoryModel& history = *model->history();
+        HistoryModel& history = *HistoryModel::of(*model);
         QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), 1, 20000);
         history.select(history.commits().first());
         auto* detail =
@@ -354,16 +354,17 @@ class RepositoryWindowTest : public QObject {
             QVERIFY(saveGrab(window, dark ? "byte-name-history-dark.png" : "byte-name-history-light.png"));
         }
 
-        model->presentation()->setShowsHistory(false);
-        QTRY_COMPARE_WITH_TIMEOUT(model->worktreeState().changes().size(), 2, 20000);
-        QCOMPARE(encoded(model->worktreeState().changes(), [](const auto& change) { return change.path(); }),
-                 names);
+        WindowPresentation::of(*model)->setShowsHistory(false);
+        QTRY_COMPARE_WITH_TIMEOUT(ChangesState::of(*model).changes().size(), 2, 20000);
+        QCOMPARE(
+            encoded(ChangesState::of(*model).changes(), [](const auto& change) { return change.path(); }),
+            names);
         QCoreApplication::processEvents();
         for (const bool dark : {false, true}) {
             Tokens::forceAppearance(&window, dark);
             QVERIFY(saveGrab(window, dark ? "byte-name-review-dark.png" : "byte-name-review-light.png"));
         }
-        model->reviewState().setIsReviewing(false);
+        testing::setReviewing(*model, false);
     }
 
     void grabsLightAndDark() {
@@ -380,11 +381,11 @@ class RepositoryWindowTest : public QObject {
                 const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
                 QVERIFY(window.grab().save(folder + QStringLiteral("/repository-window-") + look +
                                            QStringLiteral(".png")));
-                window.model()->reviewState().setIsReviewing(true);
+                testing::setReviewing(*window.model(), true);
                 QCoreApplication::processEvents(); // lays the shown columns out
                 QVERIFY(window.grab().save(folder + QStringLiteral("/repository-window-review-") + look +
                                            QStringLiteral(".png")));
-                window.model()->reviewState().setIsReviewing(false);
+                testing::setReviewing(*window.model(), false);
             }
         }
     }

@@ -1,9 +1,11 @@
 #include "app/model/branch_sheet.h"
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/model/draft_note.h"
 #include "app/model/history_model.h"
 #include "app/model/hunk_edit.h"
 #include "app/model/model_fixture.h"
+#include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_events.h"
 #include "app/model/repository_model.h"
@@ -11,6 +13,7 @@
 #include "app/model/review_state.h"
 #include "app/model/scripted_sessions.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/command_registry.h"
@@ -99,7 +102,8 @@ class RepositoryWindowSheetsTest : public QObject {
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
         QVERIFY(!window.sheets()->shown(Kind::errorAlert));
-        OperationStatusWriter::setErrorMessage(model->status(), QStringLiteral("fatal: <b>not</b> a branch"));
+        OperationStatusWriter::setErrorMessage(OperationStatus::of(*model),
+                                               QStringLiteral("fatal: <b>not</b> a branch"));
         auto* alert = qobject_cast<QMessageBox*>(window.sheets()->shown(Kind::errorAlert));
         QVERIFY(alert);
         QCOMPARE(alert->text(), QStringLiteral("Something went wrong"));
@@ -126,13 +130,13 @@ class RepositoryWindowSheetsTest : public QObject {
         }
 
         button(alert, QStringLiteral("OK"))->click();
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         QVERIFY(!window.sheets()->shown(Kind::errorAlert));
 
         // The next failure brings it back; the model clearing it closes it.
-        OperationStatusWriter::setErrorMessage(model->status(), QStringLiteral("again"));
+        OperationStatusWriter::setErrorMessage(OperationStatus::of(*model), QStringLiteral("again"));
         QVERIFY(window.sheets()->shown(Kind::errorAlert));
-        model->status().dismissErrorMessage();
+        OperationStatus::of(*model).dismissErrorMessage();
         QVERIFY(!window.sheets()->shown(Kind::errorAlert));
     }
 
@@ -184,15 +188,15 @@ class RepositoryWindowSheetsTest : public QObject {
             }
             QApplication::setPalette(Tokens::palette(false));
         }
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
 
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
         change(false);
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QVERIFY(testing::settle());
         QVERIFY(QFileInfo(file).size() > 0);
         if (!settings) QVERIFY(!window.sheets()->shown(Kind::errorAlert));
-        model->status().dismissErrorMessage();
+        OperationStatus::of(*model).dismissErrorMessage();
         QFile::remove(file);
     }
 
@@ -242,11 +246,11 @@ class RepositoryWindowSheetsTest : public QObject {
         button(alert, QStringLiteral("OK"))->click();
         QTRY_VERIFY(!window.sheets()->shown(Kind::errorAlert));
 
-        model->reviewState().setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
-                                                    QStringLiteral("a"), QString(),
-                                                    QStringLiteral("A new note.")});
+        ReviewState::of(*model).setDraftNote(DraftNote{QStringLiteral("a.txt"), ReviewNote::Side::new_, 1,
+                                                       QStringLiteral("a"), QString(),
+                                                       QStringLiteral("A new note.")});
         model->saveDraftNote();
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
         QVERIFY(!window.sheets()->shown(Kind::errorAlert));
         QCOMPARE(ReviewStore(repo.path()).load().notes.size(), 1);
         QFile kept(copy);
@@ -260,9 +264,9 @@ class RepositoryWindowSheetsTest : public QObject {
     void pullAlertClosesOrAsksAnAgent() {
         TempRepo repo;
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
-        auto sessions = std::make_unique<StoreWithScriptedSessions>(model->worktreeState().rootPath());
+        auto sessions = std::make_unique<StoreWithScriptedSessions>(WorktreeState::of(*model).rootPath());
         ScriptedSession* agent = sessions->scripted.add(
-            idleAgent(SessionAccess::Kind::claude, model->worktreeState().selectedPath()));
+            idleAgent(SessionAccess::Kind::claude, WorktreeState::of(*model).selectedPath()));
         model->setSessions(std::move(sessions));
         RepositoryWindow window(repo.path(), model, shell->app.get());
         WindowState* state = window.windowState();
@@ -285,7 +289,7 @@ class RepositoryWindowSheetsTest : public QObject {
         state->setPullFailure(git);
         button(window.sheets()->shown(Kind::pullAlert), QStringLiteral("Ask Agent"))->click();
         QCOMPARE(agent->typed,
-                 QStringList{AgentRequest::bracketedPaste(model->branchState().pullFailureRequest(git))});
+                 QStringList{AgentRequest::bracketedPaste(BranchState::of(*model).pullFailureRequest(git))});
         QVERIFY(agent->typed.first().contains(git));
         QCOMPARE(state->pullFailure(), std::nullopt);
         QVERIFY(!window.sheets()->shown(Kind::pullAlert));
@@ -308,15 +312,15 @@ class RepositoryWindowSheetsTest : public QObject {
         repo.commitFile(QStringLiteral("t.txt"), "t\n");
         repo.checkout(QStringLiteral("main"));
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
-        auto sessions = std::make_unique<StoreWithScriptedSessions>(model->worktreeState().rootPath());
+        auto sessions = std::make_unique<StoreWithScriptedSessions>(WorktreeState::of(*model).rootPath());
         StoreWithScriptedSessions* store = sessions.get();
         model->setSessions(std::move(sessions));
         RepositoryWindow window(repo.path(), model, shell->app.get());
         auto* agent = static_cast<AgentWithTerminal*>(store->scripted.add(
-            std::make_unique<AgentWithTerminal>(&window, model->worktreeState().selectedPath())));
+            std::make_unique<AgentWithTerminal>(&window, WorktreeState::of(*model).selectedPath())));
         // The history beside the agent's terminal, its branches listed.
-        model->reviewState().setIsReviewing(true);
-        model->presentation()->setShowsHistory(true);
+        ReviewState::of(*model).setIsReviewing(true);
+        WindowPresentation::of(*model)->setShowsHistory(true);
         window.resize(1440, 900);
         window.show();
         window.activateWindow();
@@ -331,9 +335,9 @@ class RepositoryWindowSheetsTest : public QObject {
             window.windowState()->setPullFailure(
                 QStringLiteral("fatal: Not possible to fast-forward, aborting."));
         else if (asking == QLatin1String("Ask Agent to Merge"))
-            model->history()->setSheet(BranchSheet::merge(QStringLiteral("topic")));
+            HistoryModel::of(*model)->setSheet(BranchSheet::merge(QStringLiteral("topic")));
         else
-            model->history()->setSheet(BranchSheet::rebase(QStringLiteral("topic")));
+            HistoryModel::of(*model)->setSheet(BranchSheet::rebase(QStringLiteral("topic")));
         QTRY_VERIFY(QApplication::activeModalWidget());
         QDialog* sheet = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         QVERIFY(sheet);
@@ -366,7 +370,7 @@ class RepositoryWindowSheetsTest : public QObject {
         window.resize(1440, 900);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        model->presentation()->setShowsPalette(true);
+        WindowPresentation::of(*model)->setShowsPalette(true);
         QDialog* palette = window.sheets()->shown(Kind::palette);
         QVERIFY(palette);
         QCOMPARE(palette->windowType(), Qt::Dialog);
@@ -376,7 +380,7 @@ class RepositoryWindowSheetsTest : public QObject {
         QVERIFY(qAbs(palette->geometry().center().x() - window.geometry().center().x()) <= 1);
         QVERIFY(window.geometry().contains(palette->geometry()));
         window.activateWindow();
-        QTRY_VERIFY(!model->presentation()->showsPalette());
+        QTRY_VERIFY(!WindowPresentation::of(*model)->showsPalette());
         QVERIFY(!window.sheets()->shown(Kind::palette));
     }
 
@@ -391,14 +395,14 @@ class RepositoryWindowSheetsTest : public QObject {
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        model->presentation()->setShowsPalette(true);
+        WindowPresentation::of(*model)->setShowsPalette(true);
         QDialog* palette = window.sheets()->shown(Kind::palette);
         QVERIFY(palette);
         QVERIFY(QTest::qWaitForWindowActive(palette));
         QTest::keyClicks(palette->focusWidget(), QStringLiteral("history"));
         QTest::keyClick(palette->focusWidget(), Qt::Key_Return);
-        QTRY_VERIFY(model->presentation()->showsHistory());
-        QVERIFY(!model->presentation()->showsPalette());
+        QTRY_VERIFY(WindowPresentation::of(*model)->showsHistory());
+        QVERIFY(!WindowPresentation::of(*model)->showsPalette());
         // The platform may drop the focus a turn after the hide.
         QTest::qWait(100);
         QTRY_COMPARE(QApplication::activeWindow(), &window);
@@ -416,7 +420,7 @@ class RepositoryWindowSheetsTest : public QObject {
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        model->presentation()->setAsksToStash(true);
+        WindowPresentation::of(*model)->setAsksToStash(true);
         QDialog* sheet = window.sheets()->shown(Kind::stash);
         QVERIFY(sheet);
         QVERIFY(QTest::qWaitForWindowActive(sheet));
@@ -427,7 +431,8 @@ class RepositoryWindowSheetsTest : public QObject {
         QWidget* there = QApplication::focusWidget();
         QVERIFY(there && there != stash->nameField() && sheet->isAncestorOf(there));
 
-        OperationStatusWriter::setErrorMessage(model->status(), QStringLiteral("fatal: could not stash"));
+        OperationStatusWriter::setErrorMessage(OperationStatus::of(*model),
+                                               QStringLiteral("fatal: could not stash"));
         QDialog* alert = window.sheets()->shown(Kind::errorAlert);
         QTRY_COMPARE(QApplication::activeWindow(), alert);
         QVERIFY(alert->isAncestorOf(QApplication::focusWidget()));
@@ -437,7 +442,7 @@ class RepositoryWindowSheetsTest : public QObject {
         QCOMPARE(QApplication::focusWidget(), there);
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QVERIFY(!model->presentation()->asksToStash());
+        QVERIFY(!WindowPresentation::of(*model)->asksToStash());
         QTRY_COMPARE(QApplication::activeWindow(), &window);
     }
 
@@ -485,23 +490,27 @@ class RepositoryWindowSheetsTest : public QObject {
         };
         const Worktree worktree{repo.path(), {}, QStringLiteral("main"), true};
         const QList<Case> cases{
-            {Kind::palette, [&] { model->presentation()->setShowsPalette(true); },
-             [&] { return model->presentation()->showsPalette(); }, QStringLiteral("commandPalette")},
-            {Kind::stash, [&] { model->presentation()->setAsksToStash(true); },
-             [&] { return model->presentation()->asksToStash(); }, QStringLiteral("stashChangesSheet")},
-            {Kind::sync, [&] { model->presentation()->setAsksToSync(true); },
-             [&] { return model->presentation()->asksToSync(); }, QStringLiteral("syncSheet")},
-            {Kind::forcePush, [&] { model->presentation()->setAsksToForcePush(true); },
-             [&] { return model->presentation()->asksToForcePush(); }, QStringLiteral("forcePushSheet")},
+            {Kind::palette, [&] { WindowPresentation::of(*model)->setShowsPalette(true); },
+             [&] { return WindowPresentation::of(*model)->showsPalette(); },
+             QStringLiteral("commandPalette")},
+            {Kind::stash, [&] { WindowPresentation::of(*model)->setAsksToStash(true); },
+             [&] { return WindowPresentation::of(*model)->asksToStash(); },
+             QStringLiteral("stashChangesSheet")},
+            {Kind::sync, [&] { WindowPresentation::of(*model)->setAsksToSync(true); },
+             [&] { return WindowPresentation::of(*model)->asksToSync(); }, QStringLiteral("syncSheet")},
+            {Kind::forcePush, [&] { WindowPresentation::of(*model)->setAsksToForcePush(true); },
+             [&] { return WindowPresentation::of(*model)->asksToForcePush(); },
+             QStringLiteral("forcePushSheet")},
             {Kind::newWorktree, [&] { state->setNewWorktree(true); }, [&] { return state->newWorktree(); },
              QStringLiteral("newWorktreeSheet")},
             {Kind::removeWorktree, [&] { state->setRemoving(worktree); },
              [&] { return state->removing().has_value(); }, QStringLiteral("removeWorktreeSheet")},
             {Kind::editHunk,
              [&] {
-                 model->reviewState().setHunkEdit(HunkEdit{QStringLiteral("a.txt"), 0, QStringLiteral("a")});
+                 ReviewState::of(*model).setHunkEdit(
+                     HunkEdit{QStringLiteral("a.txt"), 0, QStringLiteral("a")});
              },
-             [&] { return model->reviewState().hunkEdit().has_value(); }, QStringLiteral("editHunkSheet")},
+             [&] { return ReviewState::of(*model).hunkEdit().has_value(); }, QStringLiteral("editHunkSheet")},
         };
         for (const Case& each : cases) {
             each.ask();
@@ -529,11 +538,11 @@ class RepositoryWindowSheetsTest : public QObject {
         QVERIFY(!second.sheets()->shown(Kind::newWorktree));
         QVERIFY(!second.windowState()->newWorktree());
         // A model flag shows in every window of the model.
-        model->presentation()->setAsksToSync(true);
+        WindowPresentation::of(*model)->setAsksToSync(true);
         QVERIFY(first.sheets()->shown(Kind::sync));
         QVERIFY(second.sheets()->shown(Kind::sync));
         first.sheets()->shown(Kind::sync)->reject();
-        QVERIFY(!model->presentation()->asksToSync());
+        QVERIFY(!WindowPresentation::of(*model)->asksToSync());
         QVERIFY(!second.sheets()->shown(Kind::sync));
     }
 
@@ -544,7 +553,7 @@ class RepositoryWindowSheetsTest : public QObject {
         const Worktree chosen{QStringLiteral("/elsewhere/fix"), {}, QStringLiteral("fix"), false};
         window.windowState()->setRemoving(chosen);
         QDialog* sheet = window.sheets()->shown(Kind::removeWorktree);
-        WorktreeStateWriter::setSelectedPath(model->worktreeState(), QStringLiteral("/elsewhere/other"));
+        WorktreeStateWriter::setSelectedPath(WorktreeState::of(*model), QStringLiteral("/elsewhere/other"));
         QCOMPARE(window.sheets()->shown(Kind::removeWorktree), sheet);
         QStringList shown;
         for (const QLabel* label : sheet->findChildren<QLabel*>())
@@ -582,8 +591,9 @@ class RepositoryWindowSheetsTest : public QObject {
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         // An agent that waits for permission, for the bar over the review.
-        auto sessions = std::make_unique<StoreWithScriptedSessions>(model->worktreeState().rootPath());
-        sessions->scripted.add(idleAgent(SessionAccess::Kind::claude, model->worktreeState().selectedPath()))
+        auto sessions = std::make_unique<StoreWithScriptedSessions>(WorktreeState::of(*model).rootPath());
+        sessions->scripted
+            .add(idleAgent(SessionAccess::Kind::claude, WorktreeState::of(*model).selectedPath()))
             ->agentState = AgentState::waiting;
         model->setSessions(std::move(sessions));
         for (const bool dark : {false, true}) {
@@ -593,16 +603,17 @@ class RepositoryWindowSheetsTest : public QObject {
             window.resize(1200, 560);
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            QTRY_VERIFY_WITH_TIMEOUT(model->worktreeState().hasLoaded(), 20000);
-            model->reviewState().setIsReviewing(true);
-            model->presentation()->setHidesTerminal(true);
-            OperationStatusWriter::setNotice(model->status(), QStringLiteral("Pushed main to origin."));
+            QTRY_VERIFY_WITH_TIMEOUT(ChangesState::of(*model).hasLoaded(), 20000);
+            ReviewState::of(*model).setIsReviewing(true);
+            WindowPresentation::of(*model)->setHidesTerminal(true);
+            OperationStatusWriter::setNotice(OperationStatus::of(*model),
+                                             QStringLiteral("Pushed main to origin."));
             QTest::qWait(400); // the toast's arrival
             QVERIFY(window.grab().save(folder +
                                        QStringLiteral("/window-%1.png")
                                            .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
-            model->status().dismissNotice();
-            model->reviewState().setIsReviewing(false);
+            OperationStatus::of(*model).dismissNotice();
+            ReviewState::of(*model).setIsReviewing(false);
         }
         QApplication::setPalette(Tokens::palette(false));
     }

@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/front_repository.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/part_key.h"
@@ -126,51 +127,51 @@ class ReviewMenuTest : public QObject {
         QCOMPARE(items(menu), fresh);
 
         // A reviewing model with everything to act on: the titles turn and every item is enabled.
-        model->reviewState().setIsReviewing(true);
-        model->presentation()->setHidesTerminal(true);
-        model->presentation()->setShowsHistory(true);
-        model->reviewState().setFocusedFile(QStringLiteral("a.txt"));
-        model->reviewState().setSelection(
+        ReviewState::of(*model).setIsReviewing(true);
+        WindowPresentation::of(*model)->setHidesTerminal(true);
+        WindowPresentation::of(*model)->setShowsHistory(true);
+        ReviewState::of(*model).setFocusedFile(QStringLiteral("a.txt"));
+        ReviewState::of(*model).setSelection(
             {{PartKey{QStringLiteral("a.txt"), DiffPart::unstaged}, {LineRef{0, 1}}}});
-        ReviewRecord record = model->reviewState().record();
+        ReviewRecord record = ReviewState::of(*model).record();
         record.notes.append(testNote(repo.path(), QStringLiteral("a.txt"), QStringLiteral("why?")));
-        ReviewStateWriter::setRecord(model->reviewState(), record);
-        run(model->reviewOperations().recordRound());
-        model->reviewState().setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
-        model->presentation()->setCollapsedFiles({QStringLiteral("b.txt")});
-        BranchStateWriter::setTracking(model->branchState(), {QStringLiteral("origin/main"), 0, 0});
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
+        run(ReviewOperations::of(*model).recordRound());
+        ReviewState::of(*model).setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
+        WindowPresentation::of(*model)->setCollapsedFiles({QStringLiteral("b.txt")});
+        BranchStateWriter::setTracking(BranchState::of(*model), {QStringLiteral("origin/main"), 0, 0});
         QStringList busy = items(menu);
         QCOMPARE(busy.mid(0, 3), (QStringList{"Close Review", "Show Terminal", "Hide History"}));
         QVERIFY2(busy.filter(QStringLiteral(" (x)")).isEmpty(), qPrintable(busy.join(QLatin1Char('\n'))));
 
         // Lines selected while whitespace is hidden can be neither staged nor discarded.
-        model->reviewOperations().setIgnoresWhitespace(true);
+        ReviewOperations::of(*model).setIgnoresWhitespace(true);
         QStringList hidden = items(menu);
         QCOMPARE(hidden.filter(QStringLiteral(" (x)")),
                  (QStringList{"Stage or Unstage Selected Lines (x)", "Discard Selected Lines (x)"}));
         QVERIFY(hidden.contains(QStringLiteral("Hide Whitespace Changes [v]")));
         item(menu, QStringLiteral("Hide Whitespace Changes"))->trigger();
-        QVERIFY(!model->reviewState().ignoresWhitespace());
+        QVERIFY(!ReviewState::of(*model).ignoresWhitespace());
 
         // Only staged lines selected: discarding needs unstaged ones.
-        model->reviewState().setSelection(
+        ReviewState::of(*model).setSelection(
             {{PartKey{QStringLiteral("a.txt"), DiffPart::staged}, {LineRef{0, 1}}}});
         QCOMPARE(items(menu).filter(QStringLiteral(" (x)")), QStringList{"Discard Selected Lines (x)"});
 
         // Review closed while the history is still shown reads "Show History".
-        model->reviewState().setIsReviewing(false);
-        model->presentation()->setShowsHistory(true);
+        ReviewState::of(*model).setIsReviewing(false);
+        WindowPresentation::of(*model)->setShowsHistory(true);
         QCOMPARE(items(menu).at(2), QStringLiteral("Show History"));
 
         item(menu, QStringLiteral("Fold All Files"))->trigger();
-        QCOMPARE(model->presentation()->collapsedFiles(), QSet<QString>{QStringLiteral("a.txt")});
+        QCOMPARE(WindowPresentation::of(*model)->collapsedFiles(), QSet<QString>{QStringLiteral("a.txt")});
         item(menu, QStringLiteral("Unfold All Files"))->trigger();
-        QVERIFY(model->presentation()->collapsedFiles().isEmpty());
+        QVERIFY(WindowPresentation::of(*model)->collapsedFiles().isEmpty());
         item(menu, QStringLiteral("Clear Selection"))->trigger();
-        QVERIFY(model->reviewState().selection().isEmpty());
+        QVERIFY(ReviewState::of(*model).selection().isEmpty());
         item(menu, QStringLiteral("Clear Rounds…"))->trigger();
-        QVERIFY(model->presentation()->confirmsClearRounds());
-        QVERIFY(model->reviewState().isReviewing());
+        QVERIFY(WindowPresentation::of(*model)->confirmsClearRounds());
+        QVERIFY(ReviewState::of(*model).isReviewing());
 
         FrontRepository::shared().setModel(nullptr);
         QCOMPARE(items(menu), bare);

@@ -1,6 +1,4 @@
 #include "app/model/repository_registry.h"
-#include "app/model/repository_state.h"
-#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
@@ -9,6 +7,7 @@
 #include "app/ui/tokens.h"
 #include "shell_fakes.h"
 #include "support/artefacts.h"
+#include "support/model_reads.h"
 #include "support/registered_model.h"
 #include "support/temp_repo.h"
 #include "support/widgets_test_main.h"
@@ -75,39 +74,40 @@ class ReviewWidthKeeperTest : public QObject {
         window.resize(RepositoryWindow::defaultSize);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(model->presentation()->sidebarWidth(), std::nullopt); // nothing recorded outside review
-        model->reviewState().setIsReviewing(true);
+        QCOMPARE(WindowPresentation::of(*model)->sidebarWidth(),
+                 std::nullopt); // nothing recorded outside review
+        testing::setReviewing(*model, true);
         ReviewWidthKeeper* keeper = window.widthKeeper();
         QTRY_VERIFY(!keeper->restoring());
         // The first restore moves nothing and records what the window opened with.
         QCOMPARE(shownWidths(window.splitter()).size(), 3);
-        QTRY_COMPARE(model->presentation()->terminalWidth().value_or(-1),
+        QTRY_COMPARE(WindowPresentation::of(*model)->terminalWidth().value_or(-1),
                      double(shownWidths(window.splitter())[0]));
-        QTRY_COMPARE(model->presentation()->sidebarWidth().value_or(-1),
+        QTRY_COMPARE(WindowPresentation::of(*model)->sidebarWidth().value_or(-1),
                      double(shownWidths(window.splitter())[1]));
 
         QSplitter* split = window.splitter();
         drag(split, 2, 500); // the terminal's right edge (the history pane is hidden)
         drag(split, 3, 500 + split->handleWidth() + 300); // the sidebar's right edge
         QCOMPARE(shownWidths(split).mid(0, 2), (QList<int>{500, 300}));
-        QCOMPARE(model->presentation()->terminalWidth().value_or(-1), 500.0);
-        QCOMPARE(model->presentation()->sidebarWidth().value_or(-1), 300.0);
+        QCOMPARE(WindowPresentation::of(*model)->terminalWidth().value_or(-1), 500.0);
+        QCOMPARE(WindowPresentation::of(*model)->sidebarWidth().value_or(-1), 300.0);
 
-        model->presentation()->setHidesTerminal(true);
+        WindowPresentation::of(*model)->setHidesTerminal(true);
         QTRY_VERIFY(!keeper->restoring());
         QCOMPARE(shownWidths(split).first(), 300);
-        QCOMPARE(model->presentation()->terminalWidth().value_or(-1), 500.0);
+        QCOMPARE(WindowPresentation::of(*model)->terminalWidth().value_or(-1), 500.0);
 
-        model->presentation()->setHidesTerminal(false);
+        WindowPresentation::of(*model)->setHidesTerminal(false);
         QTRY_VERIFY(!keeper->restoring());
         QCOMPARE(shownWidths(split).mid(0, 2), (QList<int>{500, 300}));
 
         // History takes the sidebar's place: nothing is recorded, and leaving it restores.
-        model->presentation()->setShowsHistory(true);
+        WindowPresentation::of(*model)->setShowsHistory(true);
         window.resize(window.width() - 100, window.height());
         QCoreApplication::processEvents();
-        QCOMPARE(model->presentation()->sidebarWidth().value_or(-1), 300.0);
-        model->presentation()->setShowsHistory(false);
+        QCOMPARE(WindowPresentation::of(*model)->sidebarWidth().value_or(-1), 300.0);
+        WindowPresentation::of(*model)->setShowsHistory(false);
         QTRY_VERIFY(!keeper->restoring());
         QCOMPARE(shownWidths(split).mid(0, 2), (QList<int>{500, 300}));
     }
@@ -133,7 +133,7 @@ class ReviewWidthKeeperTest : public QObject {
         const int handle = split->handleWidth();
         QCOMPARE(shownWidths(split), QList<int>{width});
 
-        model->reviewState().setIsReviewing(true);
+        testing::setReviewing(*model, true);
         QTRY_VERIFY(!window.widthKeeper()->restoring());
         const int sessions = RepositoryWindowLayout::preferredSessionsWidth(width);
         QTRY_COMPARE(shownWidths(split), (QList<int>{sessions, 290, width - sessions - 290 - 2 * handle}));
@@ -143,12 +143,12 @@ class ReviewWidthKeeperTest : public QObject {
         grab(window, QStringLiteral("columns-%1").arg(width));
 
         // The history may take from the sessions what its log's subjects need, down to their least.
-        model->presentation()->setShowsHistory(true);
+        WindowPresentation::of(*model)->setShowsHistory(true);
         QTRY_VERIFY(shownWidths(split).size() == 2 &&
                     shownWidths(split)[0] + shownWidths(split)[1] == width - handle);
         QTRY_VERIFY(shownWidths(split)[0] <= sessions);
         QVERIFY(shownWidths(split)[0] >= window.sessionsColumn()->minimumWidth());
-        model->presentation()->setShowsHistory(false);
+        WindowPresentation::of(*model)->setShowsHistory(false);
         QTRY_VERIFY(!window.widthKeeper()->restoring());
         QTRY_COMPARE(shownWidths(split), (QList<int>{sessions, 290, review}));
 
@@ -156,25 +156,25 @@ class ReviewWidthKeeperTest : public QObject {
         // neighbours).
         drag(split, 2, sessions - 40);
         QCOMPARE(shownWidths(split), (QList<int>{sessions - 40, 330, review}));
-        model->presentation()->setShowsHistory(true);
+        WindowPresentation::of(*model)->setShowsHistory(true);
         QTRY_COMPARE(shownWidths(split).size(), 2);
         QTRY_VERIFY(shownWidths(split).first() <= sessions - 40);
-        model->presentation()->setShowsHistory(false);
+        WindowPresentation::of(*model)->setShowsHistory(false);
         QTRY_VERIFY(!window.widthKeeper()->restoring());
         QTRY_COMPARE(shownWidths(split), (QList<int>{sessions - 40, 330, review}));
 
         // Hiding the terminal gives its width to the review; closing the review gives all back.
-        model->presentation()->setHidesTerminal(true);
+        WindowPresentation::of(*model)->setHidesTerminal(true);
         QTRY_COMPARE(shownWidths(split), (QList<int>{330, width - 330 - handle}));
-        model->presentation()->setHidesTerminal(false);
-        model->reviewState().setIsReviewing(false);
+        WindowPresentation::of(*model)->setHidesTerminal(false);
+        testing::setReviewing(*model, false);
         QTRY_COMPARE(shownWidths(split), QList<int>{width});
     }
 
     void resizingRecordsAndASecondWindowOpensWithTheWidths() {
         TempRepo repo;
         RegisteredModel model = RepositoryRegistry::shared().model(repo.path());
-        model->reviewState().setIsReviewing(true);
+        testing::setReviewing(*model, true);
         RepositoryWindow first(repo.path(), model, shell->app.get());
         first.resize(RepositoryWindow::defaultSize);
         first.show();
@@ -183,12 +183,12 @@ class ReviewWidthKeeperTest : public QObject {
         drag(first.splitter(), 2, 420);
         drag(first.splitter(), 3, 420 + first.splitter()->handleWidth() + 270);
         first.resize(1200, 800);
-        QTRY_COMPARE(model->presentation()->terminalWidth().value_or(-1),
+        QTRY_COMPARE(WindowPresentation::of(*model)->terminalWidth().value_or(-1),
                      double(shownWidths(first.splitter())[0]));
-        QTRY_COMPARE(model->presentation()->sidebarWidth().value_or(-1),
+        QTRY_COMPARE(WindowPresentation::of(*model)->sidebarWidth().value_or(-1),
                      double(shownWidths(first.splitter())[1]));
-        const double terminal = *model->presentation()->terminalWidth();
-        const double sidebar = *model->presentation()->sidebarWidth();
+        const double terminal = *WindowPresentation::of(*model)->terminalWidth();
+        const double sidebar = *WindowPresentation::of(*model)->sidebarWidth();
 
         RepositoryWindow second(repo.path(), model, shell->app.get());
         second.resize(RepositoryWindow::defaultSize);
@@ -205,14 +205,14 @@ class ReviewWidthKeeperTest : public QObject {
         window.resize(RepositoryWindow::defaultSize);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        model->presentation()->setTerminalWidth(333);
+        WindowPresentation::of(*model)->setTerminalWidth(333);
         ReviewWidthKeeper* keeper = window.widthKeeper();
         const int before = keeper->restoreRuns();
-        model->reviewState().setIsReviewing(true);
+        testing::setReviewing(*model, true);
         window.historyColumn()->show(); // one pane too many, for good
         QTRY_VERIFY(!keeper->restoring());
         QCOMPARE(keeper->restoreRuns() - before, ReviewWidthKeeper::lastAttempt + 1);
-        QCOMPARE(model->presentation()->terminalWidth().value_or(-1), 333.0);
+        QCOMPARE(WindowPresentation::of(*model)->terminalWidth().value_or(-1), 333.0);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/model/front_repository.h"
 #include "app/model/repository_fixture.h"
 #include "app/model/repository_registry.h"
+#include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/app_commands.h"
@@ -160,7 +161,7 @@ class SessionMenuTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTRY_COMPARE(FrontRepository::shared().model(), model);
-        const QString worktree = model->worktreeState().selectedPath();
+        const QString worktree = WorktreeState::of(*model).selectedPath();
         SessionStore& store = SessionStore::of(*model);
         // No session: nothing to select, and no terminal text to send.
         const QStringList always{"Command Palette…", "New Session"};
@@ -222,7 +223,7 @@ class SessionMenuTest : public QObject {
         RegisteredModel elsewhere = RepositoryRegistry::shared().model(other.repo.path());
         FrontRepository::shared().setModel(elsewhere);
         QCOMPARE(enabled(bar), always);
-        WorktreeStateWriter::setSelectedPath(elsewhere->worktreeState(), other.linked);
+        WorktreeStateWriter::setSelectedPath(WorktreeState::of(*elsewhere), other.linked);
         QVERIFY(!enabled(bar).contains(QStringLiteral("Close Session")));
         FrontRepository::shared().setModel(model);
         const QStringList back{"Close Session",         "Command Palette…", "New Session",

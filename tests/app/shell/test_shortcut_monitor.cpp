@@ -1,8 +1,6 @@
 #include "app/model/front_repository.h"
 #include "app/model/repository_fixture.h"
-#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_store.h"
 #include "app/shell/launch_settings_view.h"
@@ -13,6 +11,7 @@
 #include "app/shell/welcome_view.h"
 #include "app/terminal/terminal_emulator.h"
 #include "app/terminal/terminal_look.h"
+#include "support/model_reads.h"
 #include "support/widgets_test_main.h"
 
 #include <QAction>
@@ -91,24 +90,24 @@ class ShortcutMonitorTest : public QObject {
         run(model.start());
         Window window(model.model());
         SessionStore& store = SessionStore::of(*model);
-        const QString worktree = model->worktreeState().selectedPath();
+        const QString worktree = testing::selectedWorktree(*model);
 
-        const bool reviewing = model->reviewState().isReviewing();
+        const bool reviewing = testing::isReviewing(*model);
         QTest::keyClick(window.field, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
-        QCOMPARE(model->reviewState().isReviewing(), !reviewing);
+        QCOMPARE(testing::isReviewing(*model), !reviewing);
         QCOMPARE(window.menuTriggers, 0);
 
         // Caps Lock fails every row, so the menu gets the key.
         ShortcutMonitor::shared().capsLock = [](const QKeyEvent&) { return true; };
         QTest::keyClick(window.field, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
-        QCOMPARE(model->reviewState().isReviewing(), !reviewing);
+        QCOMPARE(testing::isReviewing(*model), !reviewing);
         QCOMPARE(window.menuTriggers, 1);
         cleanup();
 
         // Shifted brackets and digits match by their unshifted key.
         QTest::keyClick(window.field, Qt::Key_P, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-        QVERIFY(model->presentation()->showsPalette());
-        model->presentation()->setShowsPalette(false);
+        QVERIFY(WindowPresentation::of(*model)->showsPalette());
+        WindowPresentation::of(*model)->setShowsPalette(false);
 
         // Session chords pass on without sessions; with three tabs Alt+9 picks the last, Alt+5 nothing.
         QTest::keyClick(window.field, Qt::Key_9, Qt::AltModifier);
@@ -168,7 +167,7 @@ class ShortcutMonitorTest : public QObject {
         settings.launchTab()->hotKeyRow()->startRecording();
         QVERIFY(settings.isRecordingHotKey());
         QTest::keyClick(window.field, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
-        QCOMPARE(model->reviewState().isReviewing(), !reviewing);
+        QCOMPARE(testing::isReviewing(*model), !reviewing);
         settings.launchTab()->hotKeyRow()->stopRecording();
 
         for (const auto& session : store.sessions())
@@ -191,14 +190,14 @@ class ShortcutMonitorTest : public QObject {
         HeldKeys held;
 
         // Through the window, as the window system's presses come, with their times.
-        const bool reviewing = model->reviewState().isReviewing();
+        const bool reviewing = testing::isReviewing(*model);
         QTest::keyClick(handle, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
         QCoreApplication::processEvents();
-        QCOMPARE(model->reviewState().isReviewing(), !reviewing);
+        QCOMPARE(testing::isReviewing(*model), !reviewing);
         for (int press = 0; press < 3; ++press)
             QTest::keyClick(handle, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
         QCoreApplication::processEvents();
-        QCOMPARE(model->reviewState().isReviewing(), reviewing);
+        QCOMPARE(testing::isReviewing(*model), reviewing);
         QCOMPARE(window.menuTriggers, 0);
         QTest::keyClick(handle, Qt::Key_A, Qt::NoModifier);
         QTest::keyClick(handle, Qt::Key_B, Qt::NoModifier);
@@ -253,7 +252,7 @@ class ShortcutMonitorTest : public QObject {
         SessionStore& store = SessionStore::of(*model);
         {
             Window window(model.model());
-            store.open(SessionKind::shell, model->worktreeState().selectedPath(), false);
+            store.open(SessionKind::shell, testing::selectedWorktree(*model), false);
             QTest::keyClick(window.field, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
             QVERIFY(store.sessions().isEmpty());
             QVERIFY(window.widget.isVisible());

@@ -1,7 +1,6 @@
 #include "app/model/front_repository.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_fixture.h"
-#include "app/model/worktree_state.h"
 #include "app/sessions/agent_terminal_view.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_host.h"
@@ -9,6 +8,7 @@
 #include "app/shell/terminal_commands.h"
 #include "app/terminal/terminal_emulator.h"
 #include "app/terminal/terminal_look.h"
+#include "support/model_reads.h"
 #include "support/session_helpers.h"
 #include "support/terminal_screen.h"
 
@@ -69,7 +69,7 @@ class TerminalCommandsTest : public QObject {
         TerminalFindCommands::clearBuffer(); // no session: nothing to clear
 
         const auto shell =
-            SessionStore::of(*model).open(SessionKind::shell, model->worktreeState().selectedPath(), true);
+            SessionStore::of(*model).open(SessionKind::shell, testing::selectedWorktree(*model), true);
         // Shown, as a pane shows it.
         AgentTerminalView* view = TerminalHost::viewOf(*shell);
         view->resize(600, 300);

@@ -1,8 +1,6 @@
 #include "app/model/front_repository.h"
 #include "app/model/repository_registry.h"
-#include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
-#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/model/worktree_state.h"
 #include "app/sessions/agent_terminal_view.h"
@@ -12,6 +10,7 @@
 #include "app/shell/shell_fakes.h"
 #include "app/ui/tokens.h"
 #include "support/artefacts.h"
+#include "support/model_reads.h"
 #include "support/registered_model.h"
 #include "support/session_helpers.h"
 #include "support/temp_repo.h"
@@ -97,8 +96,8 @@ class TerminalPaneShowingTest : public QObject {
         window.resize(1440, 900);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTRY_VERIFY_WITH_TIMEOUT(!model->worktreeState().selectedPath().isEmpty(), 20000);
-        model->reviewState().setIsReviewing(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!WorktreeState::of(*model).selectedPath().isEmpty(), 20000);
+        testing::setReviewing(*model, true);
 
         const auto session = SessionStore::of(*model).open(SessionKind::shell, repo.path(), true);
         TerminalEmulator& screen = session->screen();
@@ -127,10 +126,10 @@ class TerminalPaneShowingTest : public QObject {
         QStringList faults;
         for (int round = 0; round < 20; ++round) {
             const qsizetype before = sizesIn(log).size(); // hidden, it sends no size either
-            model->presentation()->toggleTerminal();
+            WindowPresentation::of(*model)->toggleTerminal();
             QTRY_VERIFY(!view->isVisible());
             QTest::qWait(100); // hidden for a while, as a user leaves it: the window lays out without it
-            model->presentation()->toggleTerminal();
+            WindowPresentation::of(*model)->toggleTerminal();
             QTRY_VERIFY(view->isVisible());
             QTest::qWait(200); // any later size would be sent by now
             QCOMPARE(QSize(screen.columns(), screen.rows()), shown);

@@ -1,3 +1,4 @@
+#include "app/model/operation_status.h"
 #include "app/model/repository_fixture.h"
 #include "app/model/resolved_notes.h"
 #include "app/model/review_operations.h"
@@ -96,9 +97,10 @@ class ToastsTest : public QObject {
         ManualWaits waits;
         Toasts toasts(model.model(), &window, waits.wait());
         window.show();
-        OperationStatusWriter::setNotice(model->status(), QStringLiteral("Pushed main to origin."));
-        model->reviewState().setLastResolved(resolved(3));
-        model->reviewState().setLastDiscard(
+        OperationStatusWriter::setNotice(OperationStatus::of(*model),
+                                         QStringLiteral("Pushed main to origin."));
+        ReviewState::of(*model).setLastResolved(resolved(3));
+        ReviewState::of(*model).setLastDiscard(
             DiscardRecord::lineDiscard(repo.path(), QStringLiteral("src/deep/file.txt"), {}));
         QCOMPARE(texts(toasts), (QStringList{"Discarded changes in file.txt.", "Resolved 3 notes.",
                                              "Pushed main to origin."}));
@@ -126,15 +128,15 @@ class ToastsTest : public QObject {
         window.resize(1000, 600);
         ManualWaits waits;
         Toasts toasts(model.model(), &window, waits.wait());
-        OperationStatusWriter::setNotice(model->status(), QStringLiteral("n"));
-        model->reviewState().setLastResolved(resolved(1));
-        model->reviewState().setLastDiscard(
+        OperationStatusWriter::setNotice(OperationStatus::of(*model), QStringLiteral("n"));
+        ReviewState::of(*model).setLastResolved(resolved(1));
+        ReviewState::of(*model).setLastDiscard(
             DiscardRecord::lineDiscard(repo.path(), QStringLiteral("a.txt"), {}));
         for (Kind kind : {Kind::discard, Kind::resolved, Kind::notice})
             toasts.toast(kind)->dismissButton()->click();
-        QVERIFY(!model->status().notice());
-        QVERIFY(!model->reviewState().lastResolved());
-        QVERIFY(!model->reviewState().lastDiscard());
+        QVERIFY(!OperationStatus::of(*model).notice());
+        QVERIFY(!ReviewState::of(*model).lastResolved());
+        QVERIFY(!ReviewState::of(*model).lastDiscard());
         QVERIFY(toasts.shownToasts().isEmpty());
         QVERIFY(!waits.running(0) && !waits.running(1));
     }
@@ -145,19 +147,19 @@ class ToastsTest : public QObject {
         QWidget window;
         ManualWaits waits;
         Toasts toasts(model.model(), &window, waits.wait());
-        OperationStatusWriter::setNotice(model->status(), QStringLiteral("first"));
+        OperationStatusWriter::setNotice(OperationStatus::of(*model), QStringLiteral("first"));
         QCOMPARE(waits.started.size(), 1);
         QCOMPARE(waits.started[0].milliseconds, Toasts::autoDismissMilliseconds);
-        OperationStatusWriter::setNotice(model->status(),
+        OperationStatusWriter::setNotice(OperationStatus::of(*model),
                                          QStringLiteral("first")); // the same text keeps its timer
         QCOMPARE(waits.started.size(), 1);
-        OperationStatusWriter::setNotice(model->status(), QStringLiteral("second"));
+        OperationStatusWriter::setNotice(OperationStatus::of(*model), QStringLiteral("second"));
         QCOMPARE(waits.started.size(), 2);
         QVERIFY(!waits.running(0));
         waits.started[0].done(); // an old timer that fires anyway leaves the new notice alone
-        QCOMPARE(model->status().notice(), QStringLiteral("second"));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("second"));
         waits.end(1);
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         QVERIFY(!toasts.toast(Kind::notice));
     }
 
@@ -167,24 +169,24 @@ class ToastsTest : public QObject {
         QWidget window;
         ManualWaits waits;
         Toasts toasts(model.model(), &window, waits.wait());
-        model->reviewState().setLastResolved(resolved(2));
+        ReviewState::of(*model).setLastResolved(resolved(2));
         toasts.toast(Kind::resolved)->dismissButton()->click();
         const ResolvedNotes other = resolved(1);
-        model->reviewState().setLastResolved(other);
+        ReviewState::of(*model).setLastResolved(other);
         QCOMPARE(waits.started.size(), 2);
         waits.started[0].done();
-        QCOMPARE(model->reviewState().lastResolved(), other);
+        QCOMPARE(ReviewState::of(*model).lastResolved(), other);
 
         // Undo puts the notes back through the model.
         const ResolvedNotes taken = resolved(2);
-        model->reviewState().setLastResolved(taken);
-        QVERIFY(model->reviewState().record().notes.isEmpty());
+        ReviewState::of(*model).setLastResolved(taken);
+        QVERIFY(ReviewState::of(*model).record().notes.isEmpty());
         toasts.toast(Kind::resolved)->buttons().first()->click();
-        QCOMPARE(model->reviewState().record().notes.size(), 2);
-        QCOMPARE(model->reviewState().record().notes.first().id, taken.notes.first().note.id);
-        QCOMPARE(model->reviewState().lastResolved(), std::nullopt);
+        QCOMPARE(ReviewState::of(*model).record().notes.size(), 2);
+        QCOMPARE(ReviewState::of(*model).record().notes.first().id, taken.notes.first().note.id);
+        QCOMPARE(ReviewState::of(*model).lastResolved(), std::nullopt);
         QVERIFY(!toasts.toast(Kind::resolved));
-        QTRY_VERIFY(!model->reviewState().isSavingRecord());
+        QTRY_VERIFY(!ReviewState::of(*model).isSavingRecord());
     }
 
     void branchFollowsACommitNotice() {
@@ -195,16 +197,17 @@ class ToastsTest : public QObject {
         QWidget window;
         ManualWaits waits;
         Toasts toasts(model.model(), &window, waits.wait());
-        OperationStatusWriter::setNotice(model->status(), QStringLiteral("Pushed main to origin."));
+        OperationStatusWriter::setNotice(OperationStatus::of(*model),
+                                         QStringLiteral("Pushed main to origin."));
         QCOMPARE(buttonTexts(toasts.toast(Kind::notice)), QStringList{});
         OperationStatusWriter::setNotice(
-            model->status(),
+            OperationStatus::of(*model),
             QStringLiteral("A commit was created. Switch to Branch to keep reading the work."));
         QCOMPARE(buttonTexts(toasts.toast(Kind::notice)), QStringList{"Branch"});
         toasts.toast(Kind::notice)->buttons().first()->click();
-        QVERIFY(model->reviewState().isReviewing());
-        QTRY_COMPARE_WITH_TIMEOUT(model->reviewState().scope(), DiffScope::branch, 20000);
-        QCOMPARE(model->status().notice(), std::nullopt);
+        QVERIFY(ReviewState::of(*model).isReviewing());
+        QTRY_COMPARE_WITH_TIMEOUT(ReviewState::of(*model).scope(), DiffScope::branch, 20000);
+        QCOMPARE(OperationStatus::of(*model).notice(), std::nullopt);
         settle(*model);
     }
 
@@ -214,8 +217,8 @@ class ToastsTest : public QObject {
         repo.write(QStringLiteral("dir/a.txt"), "two\n");
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        run(model->reviewOperations().discard(changedFile(*model, QStringLiteral("dir/a.txt")),
-                                              std::nullopt));
+        run(ReviewOperations::of(*model).discard(changedFile(*model, QStringLiteral("dir/a.txt")),
+                                                 std::nullopt));
         QCOMPARE(repo.read(QStringLiteral("dir/a.txt")), QByteArray("one\n"));
         QWidget window;
         ManualWaits waits;
@@ -224,7 +227,7 @@ class ToastsTest : public QObject {
         QPushButton* undo = toasts.toast(Kind::discard)->buttons().first();
         undo->click();
         QVERIFY(!undo->isEnabled()); // one undo at a time
-        QTRY_COMPARE_WITH_TIMEOUT(model->reviewState().lastDiscard(), std::nullopt, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ReviewState::of(*model).lastDiscard(), std::nullopt, 20000);
         QCOMPARE(repo.read(QStringLiteral("dir/a.txt")), QByteArray("two\n"));
         QVERIFY(!toasts.toast(Kind::discard));
         QVERIFY(waits.started.isEmpty());
@@ -242,15 +245,15 @@ class ToastsTest : public QObject {
             window.resize(width, 600);
             ManualWaits waits;
             Toasts toasts(model.model(), &window, waits.wait());
-            OperationStatusWriter::setNotice(model->status(), QStringLiteral("Fetched."));
+            OperationStatusWriter::setNotice(OperationStatus::of(*model), QStringLiteral("Fetched."));
             QVERIFY(toasts.toast(Kind::notice)->isOneLine());
-            OperationStatusWriter::setNotice(model->status(), longNotice);
+            OperationStatusWriter::setNotice(OperationStatus::of(*model), longNotice);
             Toast* toast = toasts.toast(Kind::notice);
             QVERIFY(!toast->isOneLine());
             QVERIFY(toast->width() <= Toasts::columnWidth);
             QVERIFY(toast->width() <= width - Toasts::trailingPadding);
             QVERIFY(toast->height() > 2 * toast->label()->fontMetrics().height());
-            model->status().dismissNotice();
+            OperationStatus::of(*model).dismissNotice();
         }
     }
 
@@ -260,9 +263,9 @@ class ToastsTest : public QObject {
         QWidget window;
         ManualWaits waits;
         Toasts toasts(model.model(), &window, waits.wait());
-        OperationStatusWriter::setNotice(model->status(), QStringLiteral("Created <b>x</b>"));
+        OperationStatusWriter::setNotice(OperationStatus::of(*model), QStringLiteral("Created <b>x</b>"));
         QCOMPARE(toasts.toast(Kind::notice)->label()->textFormat(), Qt::PlainText);
-        model->reviewState().setLastDiscard(
+        ReviewState::of(*model).setLastDiscard(
             DiscardRecord::lineDiscard(repo.path(), QStringLiteral("<i>b</i>.txt"), {}));
         QCOMPARE(toasts.toast(Kind::discard)->label()->textFormat(), Qt::PlainText);
     }
@@ -281,19 +284,19 @@ class ToastsTest : public QObject {
             Toasts toasts(model.model(), &window, waits.wait());
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            model->reviewState().setLastDiscard(
+            ReviewState::of(*model).setLastDiscard(
                 DiscardRecord::lineDiscard(repo.path(), QStringLiteral("src/app/main.cpp"), {}));
-            model->reviewState().setLastResolved(resolved(3));
+            ReviewState::of(*model).setLastResolved(resolved(3));
             OperationStatusWriter::setNotice(
-                model->status(),
+                OperationStatus::of(*model),
                 QStringLiteral("A commit was created. Switch to Branch to keep reading the work."));
             QTRY_VERIFY(arrived(toasts, &window));
             QVERIFY(window.grab().save(folder +
                                        QStringLiteral("/toasts-%1.png")
                                            .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
-            model->reviewState().setLastDiscard(std::nullopt);
-            model->reviewState().setLastResolved(std::nullopt);
-            model->status().dismissNotice();
+            ReviewState::of(*model).setLastDiscard(std::nullopt);
+            ReviewState::of(*model).setLastResolved(std::nullopt);
+            OperationStatus::of(*model).dismissNotice();
         }
     }
 };

@@ -1,3 +1,4 @@
+#include "app/model/changes_state.h"
 #include "app/model/history_model.h"
 #include "app/model/history_state.h"
 #include "app/model/preferences.h"
@@ -5,7 +6,6 @@
 #include "app/model/repository_registry.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
@@ -16,6 +16,7 @@
 #include "kit/sessions/session_kind.h"
 #include "shell_fakes.h"
 #include "support/artefacts.h"
+#include "support/model_reads.h"
 #include "support/review_state_writer.h"
 #include "support/temp_repo.h"
 #include "support/whole_text.h"
@@ -73,22 +74,22 @@ struct Fixture {
 
     // Once the model has loaded: the note and the sessions.
     void fill() {
-        ReviewNote note = ReviewNote::make(model->worktreeState().selectedPath(), QStringLiteral("a.txt"),
+        ReviewNote note = ReviewNote::make(testing::selectedWorktree(*model), QStringLiteral("a.txt"),
                                            ReviewNote::Side::new_, 5, QStringLiteral("five"), QString(),
                                            QStringLiteral("Spell the number with digits again."));
         note.status = ReviewNote::Status::requested;
         // An age of some length beside the card's actions.
         note.createdAt = note.createdAt.addDays(-20);
-        ReviewRecord record = model->reviewState().record();
+        ReviewRecord record = ReviewState::of(*model).record();
         record.notes.append(note);
-        ReviewStateWriter::setRecord(model->reviewState(), record);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
         SessionStore& sessions = SessionStore::of(*model);
         for (const SessionKind kind :
              {SessionKind::claude, SessionKind::shell, SessionKind::codex, SessionKind::shell,
               SessionKind::claude, SessionKind::codex, SessionKind::claude})
-            sessions.open(kind, model->worktreeState().selectedPath(), false);
-        sessions.split(PaneAxis::horizontal, model->worktreeState().selectedPath(), false);
-        sessions.split(PaneAxis::horizontal, model->worktreeState().selectedPath(), false);
+            sessions.open(kind, testing::selectedWorktree(*model), false);
+        sessions.split(PaneAxis::horizontal, testing::selectedWorktree(*model), false);
+        sessions.split(PaneAxis::horizontal, testing::selectedWorktree(*model), false);
     }
 };
 
@@ -190,20 +191,20 @@ class WindowWidthsTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         // The history loads once it is shown.
-        model->reviewState().setIsReviewing(true);
-        model->presentation()->setShowsHistory(true);
-        HistoryModel& history = *model->history();
+        ReviewState::of(*model).setIsReviewing(true);
+        WindowPresentation::of(*model)->setShowsHistory(true);
+        HistoryModel& history = *HistoryModel::of(*model);
         QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() >= 2, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(model->worktreeState().changes().size(), layout.bisects ? 0 : 1, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(model->historyState().bisect().has_value(), layout.bisects, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ChangesState::of(*model).changes().size(), layout.bisects ? 0 : 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(HistoryState::of(*model).bisect().has_value(), layout.bisects, 20000);
         fixture.fill();
         history.select(history.commits().first());
 
         Preferences::shared().setHistoryShowsBranches(layout.showsBranches);
-        model->reviewState().setIsReviewing(layout.isReviewing);
-        model->presentation()->setHidesTerminal(layout.hidesTerminal);
-        model->presentation()->setShowsHistory(layout.showsHistory);
-        model->presentation()->setIsFindingInDiff(layout.findsInDiff);
+        ReviewState::of(*model).setIsReviewing(layout.isReviewing);
+        WindowPresentation::of(*model)->setHidesTerminal(layout.hidesTerminal);
+        WindowPresentation::of(*model)->setShowsHistory(layout.showsHistory);
+        WindowPresentation::of(*model)->setIsFindingInDiff(layout.findsInDiff);
         settle();
         for (const int width : {0, 1022, 1440, 3840}) {
             window.resize(width, 900);
@@ -222,10 +223,10 @@ class WindowWidthsTest : public QObject {
                                              .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))));
             }
         }
-        model->presentation()->setIsFindingInDiff(false);
-        model->presentation()->setShowsHistory(false);
-        model->presentation()->setHidesTerminal(false);
-        model->reviewState().setIsReviewing(false);
+        WindowPresentation::of(*model)->setIsFindingInDiff(false);
+        WindowPresentation::of(*model)->setShowsHistory(false);
+        WindowPresentation::of(*model)->setHidesTerminal(false);
+        ReviewState::of(*model).setIsReviewing(false);
     }
 };
 

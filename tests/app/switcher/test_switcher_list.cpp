@@ -1,4 +1,5 @@
 #include "app/model/repository_fixture.h"
+#include "app/model/repository_state.h"
 #include "app/sessions/session_store.h"
 #include "app/switcher/backdrop.h"
 #include "app/switcher/switcher_footer.h"

@@ -198,7 +198,7 @@ class SwitcherPanelTest : public QObject {
         }
         QStringList order;
         for (RepositoryModel* model : SwitcherPanel::ordered(models))
-            order << QFileInfo(model->worktreeState().rootPath()).fileName();
+            order << QFileInfo(WorktreeState::of(*model).rootPath()).fileName();
         QCOMPARE(order, (QStringList{"app9", "app10", "Beta", "gamma"}));
 
         RepositoryModel& app10 = *models[0];
@@ -251,7 +251,7 @@ class SwitcherPanelTest : public QObject {
         panel.toggleSwitcher();
         panel.choose(Target::forSession(codex->id()));
         QVERIFY(!panel.isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(app10.worktreeState().selectedPath(), feature, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(WorktreeState::of(app10).selectedPath(), feature, 60000);
         QTRY_VERIFY_WITH_TIMEOUT(opened.contains(roots[0]), 60000); // the window comes last
         QCOMPARE(SessionStore::of(app10).activeSession(feature), codex);
         panel.choose(Target::forRepository(QUrl::fromLocalFile(roots[3])));
@@ -267,7 +267,7 @@ class SwitcherPanelTest : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(int(SessionStore::of(app10).sessions().size()), before + 1, 60000);
         QCOMPARE(newest(app10)->kind(), SessionKind::codex);
         QCOMPARE(newest(app10)->worktree(), std::optional(feature));
-        QCOMPARE(app10.worktreeState().selectedPath(), feature);
+        QCOMPARE(WorktreeState::of(app10).selectedPath(), feature);
         panel.toggleSwitcher();
         QTest::keyClick(panel.view()->field(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(!panel.isVisible()); // not the chord: the field's own Return chose the row
@@ -290,7 +290,7 @@ class SwitcherPanelTest : public QObject {
         QCOMPARE(fromShell->kind(), SessionKind::shell);
         const auto fromShared = startsBeside(gamma, Target::forSession(shared->id()));
         QCOMPARE(fromShared->kind(), SessionKind::claude);
-        QCOMPARE(fromShared->worktree(), std::optional(gamma.worktreeState().selectedPath()));
+        QCOMPARE(fromShared->worktree(), std::optional(WorktreeState::of(gamma).selectedPath()));
         const auto fromFolder =
             startsBeside(*models[3], Target::forRepository(QUrl::fromLocalFile(roots[3])));
         QCOMPARE(fromFolder->kind(), SessionKind::claude);

@@ -1,10 +1,10 @@
 #include "app/model/history_model.h"
 #include "app/model/repository_fixture.h"
-#include "app/model/worktree_state.h"
 #include "app/ui/tokens.h"
 #include "app/views/branches/branch_list.h"
 #include "support/accessible_rows.h"
 #include "support/artefacts.h"
+#include "support/model_reads.h"
 #include "support/widgets_test_main.h"
 
 #include <QContextMenuEvent>
@@ -20,7 +20,7 @@ namespace {
 ViewModel loadedModel(const TempRepo& repo, RecordingWatchers& watchers) {
     ViewModel model = makeViewModel(repo.path(), watchers);
     run(model.start());
-    run(model->history()->load(repo.repository(), model->worktreeState().selectedPath(), std::nullopt));
+    run(HistoryModel::of(*model)->load(repo.repository(), testing::selectedWorktree(*model), std::nullopt));
     gitPool().waitForDone();
     QCoreApplication::processEvents();
     return model;
@@ -41,7 +41,7 @@ class BranchListAccessTest : public QObject {
         repo.git({"stash", "push", "-q", "-m", "tidy up"});
         RecordingWatchers watchers;
         ViewModel model = loadedModel(repo, watchers);
-        HistoryModel& history = *model->history();
+        HistoryModel& history = *HistoryModel::of(*model);
         BranchList list(*model, history);
         QString menuOf;
         list.setMenuFiller([&menuOf, &list](QMenu&, const BranchList::Entry& entry) {
@@ -95,7 +95,7 @@ class BranchListAccessTest : public QObject {
         repo.git({"branch", "third"});
         RecordingWatchers watchers;
         ViewModel model = loadedModel(repo, watchers);
-        HistoryModel& history = *model->history();
+        HistoryModel& history = *HistoryModel::of(*model);
         BranchList list(*model, history);
         QString menuOf;
         list.setMenuFiller([&menuOf, &list](QMenu& menu, const BranchList::Entry& entry) {

@@ -1,6 +1,5 @@
 #include "app/model/history_model.h"
 #include "app/model/repository_fixture.h"
-#include "app/model/worktree_state.h"
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/tokens.h"
@@ -10,6 +9,7 @@
 #include "app/views/branches/branches_column.h"
 #include "support/accessible_rows.h"
 #include "support/artefacts.h"
+#include "support/model_reads.h"
 #include "support/widgets_test_main.h"
 
 #include <QLineEdit>
@@ -146,8 +146,8 @@ class BranchesColumnTest : public QObject {
         RecordingWatchers watchers;
         ViewModel model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        HistoryModel& history = *model->history();
-        run(history.load(repo.repository(), model->worktreeState().selectedPath(), QStringLiteral("main")));
+        HistoryModel& history = *HistoryModel::of(*model);
+        run(history.load(repo.repository(), testing::selectedWorktree(*model), QStringLiteral("main")));
         settleHistory();
 
         BranchesColumn column(*model, history);
@@ -236,7 +236,7 @@ class BranchesColumnTest : public QObject {
         RecordingWatchers watchers;
         ViewModel model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        HistoryModel& history = *model->history();
+        HistoryModel& history = *HistoryModel::of(*model);
         BranchesColumn column(*model, history);
         column.resize(260, 320);
         column.show();
@@ -248,7 +248,7 @@ class BranchesColumnTest : public QObject {
             QVERIFY(saveGrab(column,
                              dark ? "branches-column-unread-dark.png" : "branches-column-unread-light.png"));
         }
-        run(history.load(repo.repository(), model->worktreeState().selectedPath(), std::nullopt));
+        run(history.load(repo.repository(), testing::selectedWorktree(*model), std::nullopt));
         settleHistory();
         QCOMPARE(list.headerText(Section::local), QStringLiteral("Local \u00b7 1"));
         QCOMPARE(list.headerText(Section::tags), QStringLiteral("Tags \u00b7 0"));
@@ -277,8 +277,8 @@ class BranchesColumnTest : public QObject {
         RecordingWatchers watchers;
         ViewModel model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        HistoryModel& history = *model->history();
-        run(history.load(repo.repository(), model->worktreeState().selectedPath(), QStringLiteral("main")));
+        HistoryModel& history = *HistoryModel::of(*model);
+        run(history.load(repo.repository(), testing::selectedWorktree(*model), QStringLiteral("main")));
         settleHistory();
         BranchesColumn column(*model, history);
         column.resize(260, 400);
@@ -355,7 +355,7 @@ class BranchesColumnTest : public QObject {
         repo.write(QStringLiteral("a.txt"), "changed\n");
         repo.git({"stash", "push", "-q"});
         QSignalSpy refs(&history, &HistoryModel::refsChanged);
-        run(history.load(repo.repository(), model->worktreeState().selectedPath(), QStringLiteral("main")));
+        run(history.load(repo.repository(), testing::selectedWorktree(*model), QStringLiteral("main")));
         settleHistory();
         QVERIFY(!refs.isEmpty());
         QCOMPARE(list.hovered(), rowOf(QStringLiteral("side")));

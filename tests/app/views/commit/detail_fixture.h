@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/model/history_fixture.h"
-#include "app/model/repository_state.h"
+#include "app/model/history_model.h"
 #include "app/ui/tokens.h"
 #include "support/view_model.h"
 
@@ -21,7 +21,7 @@ struct DetailModel {
         model = ViewModel(repo.path(), [](const QStringList&, double, std::function<void()>) {
             return owningWatcher(std::make_unique<int>(0));
         });
-        history = model->history();
+        history = HistoryModel::of(*model);
         run(loadModel(*history, repo, std::move(base)));
         settle();
     }

@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/views/commit/commit_detail.h"
 #include "app/views/commit/commit_diff_view.h"
 #include "app/views/commit/commit_message.h"
@@ -148,8 +149,8 @@ class CommitDetailTest : public QObject {
             return owningWatcher(std::make_unique<int>(0));
         });
         CommitDetail idle(unloaded.get());
-        unloaded->history()->select(commitOf(history, ahead.first));
-        QVERIFY(!unloaded->history()->isLoadingDiff());
+        HistoryModel::of(*unloaded)->select(commitOf(history, ahead.first));
+        QVERIFY(!HistoryModel::of(*unloaded)->isLoadingDiff());
         QVERIFY(idle.diffView()->isHeld());
         QTRY_VERIFY(!idle.diffView()->isHeld());
         settle();
@@ -166,7 +167,7 @@ class CommitDetailTest : public QObject {
         pane.setActions(actions);
         history.select(commitOf(history, ahead.first));
 
-        BranchStateWriter::setBranch(detail.model->branchState(), QStringLiteral("feature"));
+        BranchStateWriter::setBranch(BranchState::of(*detail.model), QStringLiteral("feature"));
         pane.checkOutButton()->click();
         QVERIFY(pane.confirmsCheckOut());
         QVERIFY(pane.checkOutConfirmation()->informativeText().startsWith(
@@ -175,7 +176,7 @@ class CommitDetailTest : public QObject {
         QTRY_VERIFY(!pane.confirmsCheckOut());
         QVERIFY(checkedOut.isEmpty());
 
-        BranchStateWriter::setBranch(detail.model->branchState(), std::nullopt);
+        BranchStateWriter::setBranch(BranchState::of(*detail.model), std::nullopt);
         pane.checkOutButton()->click();
         QMessageBox* box = pane.checkOutConfirmation();
         QCOMPARE(box->text(), QStringLiteral("Check out %1?").arg(ahead.first.left(7)));

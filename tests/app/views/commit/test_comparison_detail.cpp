@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/views/commit/commit_diff_view.h"
 #include "app/views/commit/comparison_detail.h"
 #include "detail_fixture.h"
@@ -84,7 +85,7 @@ class ComparisonDetailTest : public QObject {
         const QString newer = repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Newer"));
         DetailModel detail(repo);
         HistoryModel& history = *detail.history;
-        BranchStateWriter::setBranch(detail.model->branchState(), QStringLiteral("main"));
+        BranchStateWriter::setBranch(BranchState::of(*detail.model), QStringLiteral("main"));
         ComparisonDetail pane(detail.model.get());
         QList<CommitSelection> saved;
         CommitActions actions;
@@ -190,7 +191,7 @@ class ComparisonDetailTest : public QObject {
         run(history.setScope(HistoryModel::Scope::all()));
         settle();
         ComparisonDetail pane(detail.model.get());
-        BranchStateWriter::setBranch(detail.model->branchState(), QStringLiteral("main"));
+        BranchStateWriter::setBranch(BranchState::of(*detail.model), QStringLiteral("main"));
         compare(history, newer, older);
         QCOMPARE(buttonTitles(pane),
                  (QStringList{QStringLiteral("Revert These\u2026"), QStringLiteral("Cherry-pick These\u2026"),
@@ -201,7 +202,7 @@ class ComparisonDetailTest : public QObject {
         QCOMPARE(history.sheet()->kind(), BranchSheet::Kind::commit);
         QCOMPARE(history.sheet()->commitOperation()->operation, CommitOperation::cherryPick);
 
-        BranchStateWriter::setBranch(detail.model->branchState(), std::nullopt);
+        BranchStateWriter::setBranch(BranchState::of(*detail.model), std::nullopt);
         QPushButton* pick = pane.button(QStringLiteral("Cherry-pick These\u2026"));
         QVERIFY(!pick->isEnabled());
         QCOMPARE(pick->toolTip(), QStringLiteral("Copy these commits onto HEAD"));

@@ -1,4 +1,5 @@
-#include "app/model/repository_state.h"
+#include "app/model/branch_state.h"
+#include "app/model/history_model.h"
 #include "app/ui/tokens.h"
 #include "app/views/history/commit_list.h"
 #include "app/views/history/commit_menu.h"
@@ -27,8 +28,8 @@ using Section = HistoryLog::LogSection;
 // A model of the repository with its history loaded against the base.
 ViewModel loaded(const TempRepo& repo, std::optional<QString> base) {
     ViewModel model(repo.path(), WatcherFactory{});
-    BranchStateWriter::setBranch(model->branchState(), QStringLiteral("feature"));
-    run(model->history()->load(repo.repository(), repo.path(), std::move(base)));
+    BranchStateWriter::setBranch(BranchState::of(*model), QStringLiteral("feature"));
+    run(HistoryModel::of(*model)->load(repo.repository(), repo.path(), std::move(base)));
     return model;
 }
 
@@ -78,7 +79,7 @@ class CommitListTest : public QObject {
     void sectionsSplitTheCommitsNotInTheBase() {
         LogRepo log;
         auto model = loaded(log.repo, QStringLiteral("main"));
-        HistoryModel& history = *model->history();
+        HistoryModel& history = *HistoryModel::of(*model);
         history.setSearchDelay(std::chrono::milliseconds(0));
         QCOMPARE(HistoryLog::sections(history),
                  (QList<Section>{{QStringLiteral("Not in main · 3"), 0, 3, false},
@@ -115,7 +116,7 @@ class CommitListTest : public QObject {
         fresh.commitFile(QStringLiteral("b"), "b", QStringLiteral("unrelated"));
         fresh.checkout(QStringLiteral("main"));
         auto alone = loaded(fresh, QStringLiteral("base"));
-        QCOMPARE(HistoryLog::sections(*alone->history()),
+        QCOMPARE(HistoryLog::sections(*HistoryModel::of(*alone)),
                  (QList<Section>{{QStringLiteral("Not in base · 1"), 0, 1, false}}));
     }
 
@@ -131,14 +132,14 @@ class CommitListTest : public QObject {
         repo.git({QStringLiteral("merge"), QStringLiteral("--quiet"), QStringLiteral("--no-ff"),
                   QStringLiteral("-m"), QStringLiteral("merge base"), QStringLiteral("base")});
         auto model = loaded(repo, QStringLiteral("base"));
-        QCOMPARE(model->history()->notInBase().size(), 2);
-        QCOMPARE(HistoryLog::sections(*model->history()), (QList<Section>{{QString(), 0, 4, false}}));
+        QCOMPARE(HistoryModel::of(*model)->notInBase().size(), 2);
+        QCOMPARE(HistoryLog::sections(*HistoryModel::of(*model)), (QList<Section>{{QString(), 0, 4, false}}));
     }
 
     void messageAboveTheRows() {
         LogRepo log;
         auto model = loaded(log.repo, QStringLiteral("main"));
-        HistoryModel& history = *model->history();
+        HistoryModel& history = *HistoryModel::of(*model);
         history.setSearchDelay(std::chrono::milliseconds(0));
         QVERIFY(!CommitList::message(history));
 
@@ -188,7 +189,7 @@ class CommitListTest : public QObject {
     void clicksKeysEscapeAndReturn() {
         LogRepo log;
         auto model = loaded(log.repo, QStringLiteral("main"));
-        HistoryModel& history = *model->history();
+        HistoryModel& history = *HistoryModel::of(*model);
         CommitList list(model.get());
         QStringList reviewed;
         CommitActions actions;
@@ -246,7 +247,7 @@ class CommitListTest : public QObject {
         fastImport(repo, linearCommits("refs/heads/main", 450, clock));
         repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
         auto model = loaded(repo, std::nullopt);
-        HistoryModel& history = *model->history();
+        HistoryModel& history = *HistoryModel::of(*model);
         QCOMPARE(history.commits().size(), 300);
         QVERIFY(history.hasMore());
         CommitList list(model.get());
@@ -282,7 +283,7 @@ class CommitListTest : public QObject {
     // with the keyboard on each page's last row as it comes, and selecting only that last commit.
     void pageKeysHomeAndEndMoveTheSelection() {
         LongLog log;
-        HistoryModel& history = *log.model->history();
+        HistoryModel& history = *HistoryModel::of(*log.model);
         CommitList& list = log.list;
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         const int screenful = list.viewport()->height() / 46;
@@ -344,7 +345,7 @@ class CommitListTest : public QObject {
     // A key on the way to the end stops there, and goes on from the row the keyboard reached.
     void aKeyOnTheWayToTheEndGoesOnFromThere() {
         LongLog log;
-        HistoryModel& history = *log.model->history();
+        HistoryModel& history = *HistoryModel::of(*log.model);
         CommitList& list = log.list;
         QVERIFY(QTest::qWaitForWindowExposed(&list));
         QTest::keyClick(&list, Qt::Key_End);
@@ -364,7 +365,7 @@ class CommitListTest : public QObject {
         repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
         repo.branch(QStringLiteral("gone"));
         auto model = loaded(repo, std::nullopt);
-        HistoryModel& history = *model->history();
+        HistoryModel& history = *HistoryModel::of(*model);
         run(history.setScope(HistoryModel::Scope::branch(QStringLiteral("gone"))));
         repo.git({QStringLiteral("branch"), QStringLiteral("-D"), QStringLiteral("gone")});
         history.setCommits(history.commits().mid(0, 299));
@@ -414,7 +415,8 @@ class CommitListTest : public QObject {
         QCOMPARE(help(QPoint(row.left() + 40, row.top() + 12)),
                  QStringLiteral("<qt>Use &lt;b&gt;bold&lt;/b&gt; &amp; co</qt>"));
         const CommitRow::Style style(false);
-        const CommitRow::Layout parts = CommitRow(*model->history(), 0, false).layout(row.width(), style, {});
+        const CommitRow::Layout parts =
+            CommitRow(*HistoryModel::of(*model), 0, false).layout(row.width(), style, {});
         QVERIFY(!parts.chip.isEmpty());
         QVERIFY(help(parts.chip.center().toPoint() + row.topLeft()).contains(QStringLiteral("Checked out")));
         QToolTip::hideText();
@@ -425,11 +427,11 @@ class CommitListTest : public QObject {
         log.repo.git(
             {QStringLiteral("branch"), QStringLiteral("release/2026-spring-cleanup-of-the-parser"), log.fix});
         auto model = loaded(log.repo, QStringLiteral("main"));
-        HistoryModel& history = *model->history();
+        HistoryModel& history = *HistoryModel::of(*model);
         history.setSearchDelay(std::chrono::milliseconds(0));
         for (const bool dark : {false, true}) {
             const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
-            HistoryLog column(*model, *model->history());
+            HistoryLog column(*model, *HistoryModel::of(*model));
             Tokens::forceAppearance(&column, dark);
             column.resize(440, 560);
             history.select(history.commits().at(1));

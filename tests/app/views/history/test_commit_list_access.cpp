@@ -1,4 +1,5 @@
-#include "app/model/repository_state.h"
+#include "app/model/branch_state.h"
+#include "app/model/history_model.h"
 #include "app/views/history/commit_list.h"
 #include "log_fixture.h"
 #include "support/accessible_rows.h"
@@ -21,9 +22,9 @@ class CommitListAccessTest : public QObject {
     void commitsReadAsTheyShowAndTakeTheKeyboardsMenu() {
         LogRepo log;
         ViewModel model(log.repo.path(), WatcherFactory{});
-        BranchStateWriter::setBranch(model->branchState(), QStringLiteral("feature"));
-        run(model->history()->load(log.repo.repository(), log.repo.path(), std::nullopt));
-        HistoryModel& history = *model->history();
+        BranchStateWriter::setBranch(BranchState::of(*model), QStringLiteral("feature"));
+        run(HistoryModel::of(*model)->load(log.repo.repository(), log.repo.path(), std::nullopt));
+        HistoryModel& history = *HistoryModel::of(*model);
         CommitList list(model.get());
         list.resize(420, 600);
         list.show();

@@ -1,4 +1,6 @@
-#include "app/model/repository_state.h"
+#include "app/model/branch_state.h"
+#include "app/model/history_model.h"
+#include "app/model/history_state.h"
 #include "app/views/history/commit_menu.h"
 #include "kit/history/bisect_status.h"
 #include "kit/history/pending_operation.h"
@@ -64,8 +66,8 @@ class CommitMenuTest : public QObject {
         const QString hash = which == Which::root    ? log->root
                              : which == Which::merge ? log->merge
                              : which == Which::fix   ? log->fix
-                                                     : model->history()->selectedCommit()->hash;
-        const CommitLog& commits = model->history()->commits();
+                                                     : HistoryModel::of(*model)->selectedCommit()->hash;
+        const CommitLog& commits = HistoryModel::of(*model)->commits();
         return commits.at(hashes(commits).indexOf(hash));
     }
 
@@ -73,8 +75,8 @@ class CommitMenuTest : public QObject {
     void initTestCase() {
         log = std::make_unique<LogRepo>();
         model = ViewModel(log->repo.path(), WatcherFactory{});
-        BranchStateWriter::setBranch(model->branchState(), QStringLiteral("feature"));
-        run(model->history()->load(log->repo.repository(), log->repo.path(), QStringLiteral("main")));
+        BranchStateWriter::setBranch(BranchState::of(*model), QStringLiteral("feature"));
+        run(HistoryModel::of(*model)->load(log->repo.repository(), log->repo.path(), QStringLiteral("main")));
     }
     void cleanupTestCase() {
         model.reset();
@@ -154,16 +156,16 @@ class CommitMenuTest : public QObject {
         QFETCH(bool, pending);
         QFETCH(bool, bisecting);
         QFETCH(QStringList, expected);
-        HistoryModel* history = model->history();
+        HistoryModel* history = HistoryModel::of(*model);
         const Commit selected = *history->selectedCommit();
         const HistoryModel::Scope scopes[] = {HistoryModel::Scope::head(), HistoryModel::Scope::all(),
                                               HistoryModel::Scope::branch(QStringLiteral("main"))};
         run(history->setScope(scopes[scope]));
         history->select(selected);
-        BranchStateWriter::setBranch(model->branchState(),
+        BranchStateWriter::setBranch(BranchState::of(*model),
                                      detached ? std::nullopt
                                               : std::optional<QString>(QStringLiteral("feature")));
-        HistoryState& state = model->historyState();
+        HistoryState& state = HistoryState::of(*model);
         HistoryStateWriter::setPendingOperation(
             state, pending ? std::optional<PendingOperation>(PendingOperation::merge()) : std::nullopt);
         HistoryStateWriter::setBisect(state,
@@ -172,7 +174,7 @@ class CommitMenuTest : public QObject {
         QCOMPARE(texts(CommitMenu(model.get(), commitOf(which), recorded.actions()).items()), expected);
         HistoryStateWriter::setPendingOperation(state, std::nullopt);
         HistoryStateWriter::setBisect(state, std::nullopt);
-        BranchStateWriter::setBranch(model->branchState(), QStringLiteral("feature"));
+        BranchStateWriter::setBranch(BranchState::of(*model), QStringLiteral("feature"));
         run(history->setScope(HistoryModel::Scope::head()));
     }
 
@@ -198,7 +200,7 @@ class CommitMenuTest : public QObject {
     }
 
     void itemsStartTheirOperationOrNameTheirSheet() {
-        HistoryModel* history = model->history();
+        HistoryModel* history = HistoryModel::of(*model);
         const Commit commit = commitOf(Which::fix);
         Recorded recorded;
         const QList<CommitMenu::Item> items = CommitMenu(model.get(), commit, recorded.actions()).items();
@@ -245,8 +247,8 @@ class CommitMenuTest : public QObject {
     // In a real menu the first commit's revert is one disabled item of two lines, and "&" in a branch
     // name is shown, not taken as a mnemonic.
     void realMenuShowsTheSubtitleItemAndPlainNames() {
-        BranchStateWriter::setBranch(model->branchState(), QStringLiteral("a&b"));
-        run(model->history()->setScope(HistoryModel::Scope::all()));
+        BranchStateWriter::setBranch(BranchState::of(*model), QStringLiteral("a&b"));
+        run(HistoryModel::of(*model)->setScope(HistoryModel::Scope::all()));
         QMenu menu;
         Recorded recorded;
         CommitMenu(model.get(), commitOf(Which::root), recorded.actions()).addTo(&menu);
@@ -262,8 +264,8 @@ class CommitMenuTest : public QObject {
             });
         QVERIFY(found != other.actions().cend());
         QCOMPARE((*found)->text(), QStringLiteral("Cherry-pick onto a&&b…"));
-        BranchStateWriter::setBranch(model->branchState(), QStringLiteral("feature"));
-        run(model->history()->setScope(HistoryModel::Scope::head()));
+        BranchStateWriter::setBranch(BranchState::of(*model), QStringLiteral("feature"));
+        run(HistoryModel::of(*model)->setScope(HistoryModel::Scope::head()));
     }
 };
 

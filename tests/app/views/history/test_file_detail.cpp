@@ -1,7 +1,6 @@
 #include "app/model/history_model.h"
 #include "app/model/repository_fixture.h"
 #include "app/model/review_operations.h"
-#include "app/model/worktree_state.h"
 #include "app/views/common/agent_label.h"
 #include "app/views/history/blame_list.h"
 #include "app/views/history/file_commit_changes.h"
@@ -9,6 +8,7 @@
 #include "app/views/history/file_scope_bar.h"
 #include "app/views/history/path_text.h"
 #include "support/artefacts.h"
+#include "support/model_reads.h"
 #include "support/widgets_test_main.h"
 
 #include <QAbstractButton>
@@ -58,8 +58,8 @@ class FileDetailTest : public QObject {
         RecordingWatchers watchers;
         ViewModel model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        HistoryModel& history = *model->history();
-        run(history.load(repo.repository(), model->worktreeState().selectedPath(), std::nullopt));
+        HistoryModel& history = *HistoryModel::of(*model);
+        run(history.load(repo.repository(), testing::selectedWorktree(*model), std::nullopt));
         const QString path = QStringLiteral("src/app/values.py");
         run(history.showFile(path, HistoryModel::FileTab::changes, std::nullopt));
         settleHistory();
@@ -78,7 +78,7 @@ class FileDetailTest : public QObject {
         run(history.showFile(path, HistoryModel::FileTab::changes, 42));
         detail.openInEditor();
         const QUrl file =
-            QUrl::fromLocalFile(model->worktreeState().selectedPath() + QStringLiteral("/src/app/values.py"));
+            QUrl::fromLocalFile(testing::selectedWorktree(*model) + QStringLiteral("/src/app/values.py"));
         QCOMPARE(opened, (QList<std::pair<QUrl, int>>{{file, 1}, {file, 42}}));
 
         // Blame and back: the field follows the switch, nothing reloads.
@@ -162,14 +162,14 @@ class FileDetailTest : public QObject {
         RecordingWatchers watchers;
         ViewModel model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        HistoryModel& history = *model->history();
+        HistoryModel& history = *HistoryModel::of(*model);
         const QString path = QStringLiteral("diff.c");
         struct Case {
             QString picked, shown, subject;
         };
         for (const Case& each : {Case{other, changed, QStringLiteral("Change diff")},
                                  Case{added, added, QStringLiteral("Add diff")}}) {
-            run(history.load(repo.repository(), model->worktreeState().selectedPath(), std::nullopt));
+            run(history.load(repo.repository(), testing::selectedWorktree(*model), std::nullopt));
             settleHistory();
             const auto picked =
                 std::find_if(history.commits().cbegin(), history.commits().cend(),
@@ -178,7 +178,7 @@ class FileDetailTest : public QObject {
             history.select(*picked);
             settleHistory();
 
-            model->reviewOperations().showFileHistory(path, HistoryFileTab::changes, std::nullopt);
+            ReviewOperations::of(*model).showFileHistory(path, HistoryFileTab::changes, std::nullopt);
             QTRY_COMPARE(history.file(), std::optional<QString>(path));
             settleHistory();
             FileDetail detail(*model, history, path);

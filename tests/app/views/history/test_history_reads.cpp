@@ -1,8 +1,8 @@
+#include "app/model/changes_state.h"
 #include "app/model/history_model.h"
 #include "app/model/repository_fixture.h"
 #include "app/model/review_operations.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "app/ui/caption_label.h"
 #include "app/ui/spinner.h"
 #include "app/ui/tokens.h"
@@ -110,8 +110,8 @@ class HistoryReadsTest : public QObject {
     void anIdleHistoryHoldsNoGit() {
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        HistoryModel& history = *model->history();
-        model->presentation()->toggleHistory();
+        HistoryModel& history = *HistoryModel::of(*model);
+        WindowPresentation::of(*model)->toggleHistory();
         QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() == HistoryModel::pageSize && !history.isLoading(),
                                  60000);
         settle(*model);
@@ -122,7 +122,7 @@ class HistoryReadsTest : public QObject {
         QCOMPARE(childProcesses(), QStringList());
         const QList<Commit> whole = repo.repository().log(LogScope::head(), std::nullopt, 600, 0);
         QCOMPARE(hashes(history.commits()), hashes(whole));
-        model->presentation()->toggleHistory();
+        WindowPresentation::of(*model)->toggleHistory();
         settle(*model);
         settlePools();
     }
@@ -144,12 +144,12 @@ class HistoryReadsTest : public QObject {
             ShellEnvironment::useFixed(login);
         });
         run(model.start());
-        HistoryModel& history = *model->history();
-        model->presentation()->toggleHistory();
+        HistoryModel& history = *HistoryModel::of(*model);
+        WindowPresentation::of(*model)->toggleHistory();
         // A hang guard: on a machine busy with the whole suite the log has taken over a minute to start.
         QTRY_VERIFY_WITH_TIMEOUT(childRuns("--date-order"), 120000);
-        model->reviewOperations().showFileHistory(QStringLiteral("docs/notes.txt"), HistoryFileTab::changes,
-                                                  std::nullopt);
+        ReviewOperations::of(*model).showFileHistory(QStringLiteral("docs/notes.txt"),
+                                                     HistoryFileTab::changes, std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(history.file() && history.commits().size() == 16 && !history.isLoading(),
                                  60000);
         QVERIFY(!QFile::exists(gate));
@@ -159,7 +159,7 @@ class HistoryReadsTest : public QObject {
         // The whole log, which the file's list replaced, was stopped rather than left waiting.
         QTRY_VERIFY_WITH_TIMEOUT(!childRuns("--date-order"), 60000);
         QFile(gate).open(QIODevice::WriteOnly);
-        model->presentation()->toggleHistory();
+        WindowPresentation::of(*model)->toggleHistory();
         settle(*model);
         settlePools();
     }
@@ -179,19 +179,19 @@ class HistoryReadsTest : public QObject {
             wrapGit(bin, wholeLogCase + "echo walk >> '" + walks.toUtf8() + "' ;; esac\n");
         const auto restore = qScopeGuard([&] { ShellEnvironment::useFixed(login); });
         auto model = makeViewModel(repo.path(), watchers);
-        HistoryModel& history = *model->history();
+        HistoryModel& history = *HistoryModel::of(*model);
         QCoro::Task<> starting = model.start();
         if (when == u"first")
-            connect(&model->worktreeState(), &WorktreeState::isLoadingChanged, this, [&] {
-                if (model->worktreeState().isLoading() && !model->presentation()->showsHistory())
-                    model->presentation()->toggleHistory();
+            connect(&ChangesState::of(*model), &ChangesState::isLoadingChanged, this, [&] {
+                if (ChangesState::of(*model).isLoading() && !WindowPresentation::of(*model)->showsHistory())
+                    WindowPresentation::of(*model)->toggleHistory();
             });
         run(std::move(starting));
-        QVERIFY(model->presentation()->showsHistory() == (when != u"later"));
+        QVERIFY(WindowPresentation::of(*model)->showsHistory() == (when != u"later"));
         if (when == u"later") {
             QCoro::Task<> refreshing = model.refresh();
-            QVERIFY(model->worktreeState().isLoading());
-            model->presentation()->toggleHistory();
+            QVERIFY(ChangesState::of(*model).isLoading());
+            WindowPresentation::of(*model)->toggleHistory();
             run(std::move(refreshing));
         }
         QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() == HistoryModel::pageSize && !history.isLoading(),
@@ -201,7 +201,7 @@ class HistoryReadsTest : public QObject {
         QFile walked(walks);
         QVERIFY(walked.open(QIODevice::ReadOnly));
         QCOMPARE(walked.readAll(), QByteArray("walk\n"));
-        model->presentation()->toggleHistory();
+        WindowPresentation::of(*model)->toggleHistory();
         settle(*model);
         settlePools();
     }
@@ -217,27 +217,27 @@ class HistoryReadsTest : public QObject {
         QFETCH(bool, firstPageRead);
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        HistoryModel& history = *model->history();
-        model->presentation()->toggleHistory();
+        HistoryModel& history = *HistoryModel::of(*model);
+        WindowPresentation::of(*model)->toggleHistory();
         if (firstPageRead) {
             QTRY_COMPARE_WITH_TIMEOUT(history.commits().size(), qsizetype(HistoryModel::pageSize), 60000);
             QVERIFY(history.hasMore());
         }
-        model->presentation()->toggleHistory();
-        QVERIFY(!model->presentation()->showsHistory());
+        WindowPresentation::of(*model)->toggleHistory();
+        QVERIFY(!WindowPresentation::of(*model)->showsHistory());
         // The refresh's own reads end by themselves; the log's git is stopped.
         settle(*model);
         settlePools();
         QCOMPARE(childProcesses(), QStringList());
         QVERIFY(!history.isLoading());
 
-        model->presentation()->toggleHistory();
+        WindowPresentation::of(*model)->toggleHistory();
         QTRY_VERIFY_WITH_TIMEOUT(history.commits().size() >= HistoryModel::pageSize && !history.isLoading(),
                                  60000);
         run(history.loadMore());
         const QList<Commit> whole = repo.repository().log(LogScope::head(), std::nullopt, 600, 0);
         QCOMPARE(hashes(history.commits()), hashes(whole));
-        model->presentation()->toggleHistory();
+        WindowPresentation::of(*model)->toggleHistory();
         settle(*model);
         settlePools();
         QCOMPARE(childProcesses(), QStringList());
@@ -248,7 +248,7 @@ class HistoryReadsTest : public QObject {
     void aFileHistoryShowsItsCommitsAsGitFindsThem() {
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        HistoryModel& history = *model->history();
+        HistoryModel& history = *HistoryModel::of(*model);
         HistoryLog log(*model, history);
         log.resize(440, 420);
         log.show();
@@ -271,8 +271,8 @@ class HistoryReadsTest : public QObject {
                                            : "file-history-arriving-light.png"));
             }
         });
-        model->reviewOperations().showFileHistory(QStringLiteral("docs/notes.txt"), HistoryFileTab::changes,
-                                                  std::nullopt);
+        ReviewOperations::of(*model).showFileHistory(QStringLiteral("docs/notes.txt"),
+                                                     HistoryFileTab::changes, std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(history.file() && !history.commits().isEmpty() && !history.isLoading(),
                                  60000);
         QVERIFY(countWhileLoading);

@@ -3,7 +3,6 @@
 #include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_fixture.h"
-#include "app/model/worktree_state.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/tokens.h"
 #include "app/views/branches/branches_column.h"
@@ -14,6 +13,7 @@
 #include "app/views/history/history_log.h"
 #include "app/views/history/history_view.h"
 #include "support/artefacts.h"
+#include "support/model_reads.h"
 #include "support/pool_gate.h"
 #include "support/widgets_test_main.h"
 
@@ -58,8 +58,8 @@ class HistoryViewTest : public QObject {
         RecordingWatchers watchers;
         ViewModel model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        HistoryModel& history = *model->history();
-        run(history.load(repo.repository(), model->worktreeState().selectedPath(), branch));
+        HistoryModel& history = *HistoryModel::of(*model);
+        run(history.load(repo.repository(), testing::selectedWorktree(*model), branch));
         settleHistory();
         HistoryLog log(*model, history);
         log.resize(1000, 400);
@@ -83,8 +83,8 @@ class HistoryViewTest : public QObject {
         RecordingWatchers watchers;
         ViewModel model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        HistoryModel& history = *model->history();
-        run(history.load(repo.repository(), model->worktreeState().selectedPath(), std::nullopt));
+        HistoryModel& history = *HistoryModel::of(*model);
+        run(history.load(repo.repository(), testing::selectedWorktree(*model), std::nullopt));
         settleHistory();
 
         HistoryView pane(*model);
@@ -163,7 +163,7 @@ class HistoryViewTest : public QObject {
         // With LFS the menu offers the pull, which reports through the model.
         repo.write(QStringLiteral(".gitattributes"), "*.bin filter=lfs diff=lfs merge=lfs -text\n");
         run(model.refresh());
-        QVERIFY(model->branchState().usesLFS());
+        QVERIFY(BranchState::of(*model).usesLFS());
         QMenu* actions = log.actionsButton()->menu();
         QCOMPARE(actionTexts(actions),
                  (QStringList{"Remotes\u2026", "Reflog\u2026", "Submodules\u2026", "Pull LFS Files"}));
@@ -171,7 +171,8 @@ class HistoryViewTest : public QObject {
         QCOMPARE(pull->toolTip(),
                  QStringLiteral("Download the files kept in Git LFS in place of their pointers"));
         pull->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(model->status().notice() || model->status().errorMessage(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            OperationStatus::of(*model).notice() || OperationStatus::of(*model).errorMessage(), 20000);
         settleHistory();
         settle(*model);
     }

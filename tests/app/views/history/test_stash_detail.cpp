@@ -1,10 +1,10 @@
 #include "app/model/history_model.h"
 #include "app/model/repository_fixture.h"
-#include "app/model/worktree_state.h"
 #include "app/ui/tokens.h"
 #include "app/views/commit/commit_diff_view.h"
 #include "app/views/history/stash_detail.h"
 #include "support/artefacts.h"
+#include "support/model_reads.h"
 #include "support/widgets_test_main.h"
 
 #include <QMenu>
@@ -90,8 +90,8 @@ class StashDetailTest : public QObject {
         RecordingWatchers watchers;
         ViewModel model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        HistoryModel& history = *model->history();
-        run(history.load(repo.repository(), model->worktreeState().selectedPath(), std::nullopt));
+        HistoryModel& history = *HistoryModel::of(*model);
+        run(history.load(repo.repository(), testing::selectedWorktree(*model), std::nullopt));
         settleHistory();
         QCOMPARE(history.stashes().size(), 2);
 

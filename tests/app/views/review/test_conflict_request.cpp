@@ -1,10 +1,13 @@
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
 #include "app/sessions/session_store.h"
 #include "app/sessions/terminal_session.h"
 #include "app/views/review/diff_area.h"
 #include "kit/git/file_changes.h"
 #include "kit/json/uuid_text.h"
 #include "kit/review/agent_request.h"
+#include "support/changes_state_writer.h"
+#include "support/model_reads.h"
 #include "support/session_helpers.h"
 #include "support/worktree_state_writer.h"
 
@@ -32,8 +35,8 @@ class ConflictRequestTest : public QObject {
         FileDiff combined;
         combined.oldPath = combined.newPath = QStringLiteral("c d.bin");
         combined.isConflicted = true;
-        WorktreeStateWriter::setChanges(model->worktreeState(),
-                                        {FileChanges(QStringLiteral("c d.bin"), std::nullopt, combined)});
+        ChangesStateWriter::setChanges(ChangesState::of(*model),
+                                       {FileChanges(QStringLiteral("c d.bin"), std::nullopt, combined)});
 
         DiffArea area(model.get());
         area.resize(700, 500);
@@ -48,12 +51,11 @@ class ConflictRequestTest : public QObject {
         QTest::mouseClick(area.viewport(), Qt::LeftButton, {}, button.center());
 
         // No agent yet: the model starts Claude Code in the worktree and types the request there.
-        const auto sessions =
-            SessionStore::of(*model).worktreeSessions(model->worktreeState().selectedPath());
+        const auto sessions = SessionStore::of(*model).worktreeSessions(testing::selectedWorktree(*model));
         QCOMPARE(sessions.size(), 1);
         QCOMPARE(sessions.first()->kind(), SessionKind::claude);
         const QString expected = AgentRequest::conflict(
-            QStringLiteral("c d.bin"), model->worktreeState().selectedPath(), model->branchState().branch());
+            QStringLiteral("c d.bin"), testing::selectedWorktree(*model), BranchState::of(*model).branch());
         const QString id = UuidText::format(sessions.first()->id());
         QTRY_VERIFY_WITH_TIMEOUT(
             !stubLog(repo.path(), id).isEmpty() &&

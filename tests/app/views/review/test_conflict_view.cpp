@@ -1,3 +1,4 @@
+#include "app/model/changes_state.h"
 #include "app/model/history_state.h"
 #include "app/model/operation_status.h"
 #include "app/ui/font.h"
@@ -11,7 +12,6 @@
 #include "support/widgets_test_main.h"
 
 #include "app/model/repository_fixture.h"
-#include "app/model/worktree_state.h"
 #include "conflict_fixture.h"
 
 #include <QMenu>
@@ -72,8 +72,8 @@ QByteArray numbered(int count) {
 
 // The file index of a path among the model's changes.
 int fileIndex(const RepositoryState& model, const QString& path) {
-    for (int i = 0; i < model.worktreeState().changes().size(); ++i)
-        if (model.worktreeState().changes()[i].path() == path) return i;
+    for (int i = 0; i < ChangesState::of(model).changes().size(); ++i)
+        if (ChangesState::of(model).changes()[i].path() == path) return i;
     return -1;
 }
 
@@ -222,7 +222,7 @@ class ConflictViewTest : public QObject {
         // A text with no markers left is one piece, first and last: only its fold.
         const ConflictRows clean({QStringLiteral("f"), K::bothModified},
                                  ConflictText(QStringLiteral("a\n\nb\n")),
-                                 model->historyState().conflictSides());
+                                 HistoryState::of(*model).conflictSides());
         QCOMPARE(texts(clean).mid(1), QStringList{"⋯ 3 unchanged lines"});
         QCOMPARE(ConflictView::codeText(QStringLiteral("\r\n")), QStringLiteral(" "));
         settle(*model);
@@ -311,7 +311,7 @@ class ConflictViewTest : public QObject {
 
         clickControl(*area, rowOf(*area, file, RowKind::choices, 1), 0);
         QTRY_COMPARE_WITH_TIMEOUT(
-            model->status().notice(),
+            OperationStatus::of(*model).notice(),
             QStringLiteral("f.txt changed after its conflicts were shown. Look at it again."), 60000);
         QVERIFY(disk.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(disk.readAll()), content);

@@ -1,3 +1,4 @@
+#include "app/model/changes_state.h"
 #include "app/model/draft_note.h"
 #include "app/model/part_key.h"
 #include "app/model/review_operations.h"
@@ -6,11 +7,11 @@
 #include "app/views/review/diff_area.h"
 #include "kit/git/diff_scope.h"
 #include "kit/review/review_record.h"
+#include "support/model_reads.h"
 #include "support/review_state_writer.h"
 #include "support/widgets_test_main.h"
 
 #include "app/model/repository_fixture.h"
-#include "app/model/worktree_state.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -118,7 +119,7 @@ QString cached(const TempRepo& repo) {
 }
 
 QSet<LineRef> selectionOf(const RepositoryState& model, const QString& path, DiffPart part) {
-    return model.reviewState().selection().value(PartKey{path, part});
+    return ReviewState::of(model).selection().value(PartKey{path, part});
 }
 
 } // namespace
@@ -167,17 +168,17 @@ class DiffAreaTest : public QObject {
         auto area = areaOver(*model, {800, 400});
         QCoreApplication::processEvents();
         QScrollBar* bar = area->verticalScrollBar();
-        for (int step = 0; step < 200 && model->reviewState().focusedFile() != QStringLiteral("b.txt");
+        for (int step = 0; step < 200 && ReviewState::of(*model).focusedFile() != QStringLiteral("b.txt");
              ++step) {
             bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
             QCoreApplication::processEvents();
         }
-        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("b.txt"));
+        QCOMPARE(ReviewState::of(*model).focusedFile(), QStringLiteral("b.txt"));
         bar->setValue(0);
         QCoreApplication::processEvents();
-        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("b.txt"));
+        QCOMPARE(ReviewState::of(*model).focusedFile(), QStringLiteral("b.txt"));
         bar->triggerAction(QAbstractSlider::SliderToMinimum);
-        QTRY_COMPARE(model->reviewState().focusedFile(), QStringLiteral("a.txt"));
+        QTRY_COMPARE(ReviewState::of(*model).focusedFile(), QStringLiteral("a.txt"));
         settle(*model);
     }
 
@@ -221,7 +222,7 @@ class DiffAreaTest : public QObject {
         QVERIFY(!staged.contains(QStringLiteral("THREE")));
         QVERIFY(!staged.contains(QStringLiteral("FIFTEEN")));
         // Staging ends the file's whole unstaged selection, hunk 1's line included.
-        QTRY_VERIFY(model->reviewState().selection().isEmpty());
+        QTRY_VERIFY(ReviewState::of(*model).selection().isEmpty());
     }
 
     void selectsByGutterClicks_data() {
@@ -328,11 +329,11 @@ class DiffAreaTest : public QObject {
     void reviewPartsHaveNoActions() {
         TempRepo repo;
         auto model = twoHunks(repo);
-        run(model->reviewOperations().stage(changedFile(*model, QStringLiteral("a.txt")),
-                                            QSet<LineRef>{{0, 1}, {0, 3}}));
+        run(ReviewOperations::of(*model).stage(changedFile(*model, QStringLiteral("a.txt")),
+                                               QSet<LineRef>{{0, 1}, {0, 3}}));
         auto area = areaOver(*model);
         QCOMPARE(shape(*area), QStringLiteral("hlH.......lH.......H........b"));
-        model->reviewOperations().setRoundView(
+        ReviewOperations::of(*model).setRoundView(
             RoundView::sinceCommit(CommitSummary{QStringLiteral("abc"), QStringLiteral("s"), {}}));
         // One review part (the unstaged diff), unlabelled, without actions or selectable gutters.
         QCOMPARE(shape(*area), QStringLiteral("hH.......H........b"));
@@ -340,12 +341,12 @@ class DiffAreaTest : public QObject {
         QVERIFY(area->targetRect(header, Target::hunkAction).isNull());
         QVERIFY(area->targetRect(header, Target::hunkMenu).isNull());
         click(*area, rowOf(*area, Kind::line, 0, 0, 1), Target::oldGutter);
-        QVERIFY(model->reviewState().selection().isEmpty());
+        QVERIFY(ReviewState::of(*model).selection().isEmpty());
         // Notes can still be started there.
         area->hoverRow(rowOf(*area, Kind::line, 0, 0, 1));
         click(*area, rowOf(*area, Kind::line, 0, 0, 1), Target::noteButton);
-        QVERIFY(model->reviewState().draftNote());
-        QCOMPARE(model->reviewState().draftNote()->lineText, QStringLiteral("3"));
+        QVERIFY(ReviewState::of(*model).draftNote());
+        QCOMPARE(ReviewState::of(*model).draftNote()->lineText, QStringLiteral("3"));
         settle(*model);
     }
 
@@ -354,14 +355,14 @@ class DiffAreaTest : public QObject {
     void placesNoteRowsUnderTheirLines() {
         TempRepo repo;
         auto model = twoHunks(repo);
-        ReviewRecord record = model->reviewState().record();
-        record.notes.append(ReviewNote::make(model->worktreeState().selectedPath(), QStringLiteral("a.txt"),
+        ReviewRecord record = ReviewState::of(*model).record();
+        record.notes.append(ReviewNote::make(testing::selectedWorktree(*model), QStringLiteral("a.txt"),
                                              ReviewNote::Side::new_, 4, QStringLiteral("4"), {},
                                              QStringLiteral("on 4")));
-        record.notes.append(ReviewNote::make(model->worktreeState().selectedPath(), QStringLiteral("a.txt"),
+        record.notes.append(ReviewNote::make(testing::selectedWorktree(*model), QStringLiteral("a.txt"),
                                              ReviewNote::Side::new_, 9, QStringLiteral("gone"), {},
                                              QStringLiteral("outdated")));
-        ReviewStateWriter::setRecord(model->reviewState(), record);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
         auto area = areaOver(*model);
         // Hunk 0: 1, -2, -3, +TWO, +THREE, 4 and its note, 5, 6.
         QCOMPARE(shape(*area), QStringLiteral("hH......N..H........Ob"));
@@ -382,7 +383,7 @@ class DiffAreaTest : public QObject {
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
         auto area = areaOver(*model);
-        QCOMPARE(model->worktreeState().changes().size(), 2);
+        QCOMPARE(ChangesState::of(*model).changes().size(), 2);
         // empty.txt: a lone staged part is labelled; pic.bin: its reason.
         QCOMPARE(shape(*area), QStringLiteral("hlehpb"));
         QCOMPARE(area->body(1).text, QStringLiteral("Binary file. Changes are listed but not shown."));
@@ -475,7 +476,7 @@ class DiffAreaTest : public QObject {
         auto area = areaOver(*model);
         QCOMPARE(shape(*area), QStringLiteral("E"));
         click(*area, 0, Target::readBranch);
-        QTRY_COMPARE_WITH_TIMEOUT(model->reviewState().scope(), DiffScope::branch, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(ReviewState::of(*model).scope(), DiffScope::branch, 60000);
         settle(*model);
         QCOMPARE(shape(*area), QStringLiteral("E"));
         QVERIFY(area->targetRect(0, Target::readBranch).isNull());
@@ -592,7 +593,7 @@ class DiffAreaTest : public QObject {
                 area->setPreferSplit(layout.split);
                 area->setWrapLines(layout.wrap);
                 // A selected line keeps its hunk's actions shown; a hovered one shows its note button.
-                model->reviewState().setSelection(
+                ReviewState::of(*model).setSelection(
                     {{PartKey{QStringLiteral("notes.txt"), DiffPart::unstaged}, {LineRef{0, 3}}}});
                 area->hoverRow(rowOf(*area, layout.split ? Kind::splitLine : Kind::line, 2, 0, 3, 0), true);
                 QTest::qWait(200);

@@ -1,3 +1,4 @@
+#include "app/model/changes_state.h"
 #include "app/model/hunk_stop.h"
 #include "app/model/part_key.h"
 #include "app/model/review_operations.h"
@@ -11,7 +12,6 @@
 #include "support/widgets_test_main.h"
 
 #include "app/model/repository_fixture.h"
-#include "app/model/worktree_state.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -107,7 +107,7 @@ class DiffAreaAccessTest : public QObject {
 
         // The file header's press folds the file.
         press(accessibleChild(area.get(), QStringLiteral("Modified, a.txt")));
-        QVERIFY(model->presentation()->collapsedFiles().contains(QStringLiteral("a.txt")));
+        QVERIFY(WindowPresentation::of(*model)->collapsedFiles().contains(QStringLiteral("a.txt")));
         QTRY_VERIFY(!accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->state().expanded);
         settle(*model);
     }
@@ -157,10 +157,10 @@ class DiffAreaAccessTest : public QObject {
         QCOMPARE(viewed->role(), QAccessible::CheckBox);
         QVERIFY(viewed->state().checkable && !viewed->state().checked);
         viewed->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-        QVERIFY(model->reviewState().isViewed(model->worktreeState().changes()[0]));
+        QVERIFY(ReviewState::of(*model).isViewed(ChangesState::of(*model).changes()[0]));
         QVERIFY(accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->child(5)->state().checked);
         press(accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->child(0));
-        QVERIFY(model->presentation()->collapsedFiles().contains(QStringLiteral("a.txt")));
+        QVERIFY(WindowPresentation::of(*model)->collapsedFiles().contains(QStringLiteral("a.txt")));
         QCOMPARE(
             accessibleChild(area.get(), QStringLiteral("Modified, a.txt"))->child(0)->text(QAccessible::Name),
             QStringLiteral("Unfold a.txt"));
@@ -169,7 +169,7 @@ class DiffAreaAccessTest : public QObject {
         header = accessibleChild(area.get(), QStringLiteral("Modified, a.txt"));
         const QRect row(area->viewport()->mapFromGlobal(header->rect().topLeft()), header->rect().size());
         const QPoint path =
-            FileHeader(*model, model->worktreeState().changes()[0]).pathRect(row).center().toPoint();
+            FileHeader(*model, ChangesState::of(*model).changes()[0]).pathRect(row).center().toPoint();
         QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, path);
         QCOMPARE(area->selectedText(), QStringLiteral("a.txt"));
         QDir().mkpath(QDir::tempPath() + QStringLiteral("/corvask-grabs"));
@@ -210,7 +210,7 @@ class DiffAreaAccessTest : public QObject {
         auto area = focusedUnified(*model);
         QTRY_VERIFY(area->hasFocus());
         const PartKey unstaged{QStringLiteral("a.txt"), DiffPart::unstaged};
-        const auto selected = [&] { return model->reviewState().selection().value(unstaged); };
+        const auto selected = [&] { return ReviewState::of(*model).selection().value(unstaged); };
         const auto current = [&] { return accessibleOf(area.get())->focusChild()->text(QAccessible::Name); };
 
         // With no current row yet, the Menu key opens the first row's menu in view, not the menu of
@@ -233,7 +233,7 @@ class DiffAreaAccessTest : public QObject {
             QTest::keyClick(area.get(), Qt::Key_Down);
         QCOMPARE(current(), QStringLiteral("old 2, removed: 2"));
         QCOMPARE(selected(), (QSet<LineRef>{{0, 1}}));
-        QCOMPARE(model->reviewState().focusedHunk(),
+        QCOMPARE(ReviewState::of(*model).focusedHunk(),
                  std::optional(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0}));
         QTest::keyClick(area.get(), Qt::Key_Down, Qt::ShiftModifier);
         QTest::keyClick(area.get(), Qt::Key_Down, Qt::ShiftModifier);
@@ -248,7 +248,7 @@ class DiffAreaAccessTest : public QObject {
         QTest::keyClick(area.get(), Qt::Key_Up);
         QTest::keyClick(area.get(), Qt::Key_Up);
         QCOMPARE(current(), QStringLiteral("old 1, new 1, unchanged: 1"));
-        QVERIFY(model->reviewState().selection().isEmpty());
+        QVERIFY(ReviewState::of(*model).selection().isEmpty());
         for (int press = 0; press < 3; ++press)
             QTest::keyClick(area.get(), Qt::Key_Down);
         QCOMPARE(current(), QStringLiteral("new 2, added: TWO"));
@@ -279,7 +279,7 @@ class DiffAreaAccessTest : public QObject {
         }
         Tokens::forceAppearance(area.get(), false);
 
-        run(model->reviewOperations().stageOrUnstageSelectedLines());
+        run(ReviewOperations::of(*model).stageOrUnstageSelectedLines());
         settle(*model);
         const QString cached = repo.git({QStringLiteral("diff"), QStringLiteral("--cached")});
         QVERIFY(cached.contains(QStringLiteral("+TWO")));
@@ -320,7 +320,7 @@ class DiffAreaAccessTest : public QObject {
             while (!current().startsWith(QStringLiteral("Modified, a.txt")))
                 QTest::keyClick(area.get(), Qt::Key_Up);
             QTest::keyClick(area.get(), key);
-            QTRY_VERIFY(model->presentation()->collapsedFiles().contains(QStringLiteral("a.txt")));
+            QTRY_VERIFY(WindowPresentation::of(*model)->collapsedFiles().contains(QStringLiteral("a.txt")));
             settle(*model);
         }
     }
@@ -335,12 +335,12 @@ class DiffAreaAccessTest : public QObject {
         QTest::keyClick(area.get(), Qt::Key_Down);
         QCOMPARE(current(), QStringLiteral("Modified, a.txt, +3 −3"));
 
-        model->reviewOperations().focusAdjacentHunk(1);
-        model->reviewOperations().focusAdjacentHunk(1);
+        ReviewOperations::of(*model).focusAdjacentHunk(1);
+        ReviewOperations::of(*model).focusAdjacentHunk(1);
         QCOMPARE(current(), QStringLiteral("@@ -12,7 +12,7 @@"));
         QTest::keyClick(area.get(), Qt::Key_Down);
         QCOMPARE(current(), QStringLiteral("old 12, new 12, unchanged: 12"));
-        QCOMPARE(model->reviewState().focusedHunk(),
+        QCOMPARE(ReviewState::of(*model).focusedHunk(),
                  std::optional(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 1}));
     }
 

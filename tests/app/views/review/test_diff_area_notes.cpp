@@ -1,3 +1,4 @@
+#include "app/model/changes_state.h"
 #include "app/model/draft_note.h"
 #include "app/model/resolved_notes.h"
 #include "app/model/review_operations.h"
@@ -15,12 +16,12 @@
 #include "kit/review/note_preview.h"
 #include "kit/review/review_record.h"
 #include "support/artefacts.h"
+#include "support/model_reads.h"
 #include "support/review_state_writer.h"
 #include "support/whole_text.h"
 #include "support/widgets_test_main.h"
 
 #include "app/model/repository_fixture.h"
-#include "app/model/worktree_state.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -79,12 +80,12 @@ class DiffAreaNotesTest : public QObject {
 
     static ReviewNote addNote(RepositoryState& model, Side side, qint64 line, const QString& text,
                               const QString& body, ReviewNote::Status status = ReviewNote::Status::open) {
-        ReviewNote note = ReviewNote::make(model.worktreeState().selectedPath(), QStringLiteral("a.txt"),
-                                           side, line, text, QString(), body);
+        ReviewNote note = ReviewNote::make(testing::selectedWorktree(model), QStringLiteral("a.txt"), side,
+                                           line, text, QString(), body);
         note.status = status;
-        ReviewRecord record = model.reviewState().record();
+        ReviewRecord record = ReviewState::of(model).record();
         record.notes.append(note);
-        ReviewStateWriter::setRecord(model.reviewState(), record);
+        ReviewStateWriter::setRecord(ReviewState::of(model), record);
         return note;
     }
 
@@ -120,9 +121,8 @@ class DiffAreaNotesTest : public QObject {
                     continue;
                 }
                 const DiffLine line =
-                    area.model()
-                        ->reviewState()
-                        .sections(area.model()->worktreeState().changes()[row.file])[row.section]
+                    ReviewState::of(*area.model())
+                        .sections(ChangesState::of(*area.model()).changes()[row.file])[row.section]
                         .diff.hunks[row.hunk]
                         .lines[row.line];
                 QStringList parts{DiffLine::marker(line.kind) + line.text};
@@ -157,8 +157,8 @@ class DiffAreaNotesTest : public QObject {
 
     // Starts a draft on the unified line (index into the hunk's lines) of a.txt's unstaged diff.
     static void begin(RepositoryState& model, int line) {
-        model.reviewOperations().beginNote(
-            model.reviewState().sections(model.worktreeState().changes()[0])[0].diff, 0, line);
+        ReviewOperations::of(model).beginNote(
+            ReviewState::of(model).sections(ChangesState::of(model).changes()[0])[0].diff, 0, line);
     }
 
     static NoteCard* onlyCard(DiffArea& area) {
@@ -222,8 +222,8 @@ class DiffAreaNotesTest : public QObject {
         QStringList shown;
         for (const DiffArea::Row& row : area->rows()) {
             if (row.kind != Kind::line && row.kind != Kind::notes) continue;
-            const DiffLine line = model->reviewState()
-                                      .sections(model->worktreeState().changes()[row.file])[row.section]
+            const DiffLine line = ReviewState::of(*model)
+                                      .sections(ChangesState::of(*model).changes()[row.file])[row.section]
                                       .diff.hunks[row.hunk]
                                       .lines[row.line];
             shown.append((row.kind == Kind::notes ? QStringLiteral("notes of ") : QString()) +
@@ -287,7 +287,7 @@ class DiffAreaNotesTest : public QObject {
 
         // Starting on another line moves the editor there with an empty body.
         QTest::keyClicks(editor->editor()->editor(), QStringLiteral("lost"));
-        QCOMPARE(model->reviewState().draftNote()->body, QStringLiteral("lost"));
+        QCOMPARE(ReviewState::of(*model).draftNote()->body, QStringLiteral("lost"));
         begin(*model, 3);
         editor = draftEditor(*area);
         QVERIFY(editor);
@@ -298,11 +298,13 @@ class DiffAreaNotesTest : public QObject {
 
         QTest::keyClicks(editor->editor()->editor(), QStringLiteral("Use"));
         QTest::mouseClick(editor->suggestButton(), Qt::LeftButton);
-        QCOMPARE(model->reviewState().draftNote()->body, QStringLiteral("Use\n```suggestion\nTHREE\n```\n"));
-        QCOMPARE(editor->editor()->text(), model->reviewState().draftNote()->body);
+        QCOMPARE(ReviewState::of(*model).draftNote()->body,
+                 QStringLiteral("Use\n```suggestion\nTHREE\n```\n"));
+        QCOMPARE(editor->editor()->text(), ReviewState::of(*model).draftNote()->body);
         // Typing goes on in place; the editor is the same widget.
         QTest::keyClicks(editor->editor()->editor(), QStringLiteral("!"));
-        QCOMPARE(model->reviewState().draftNote()->body, QStringLiteral("Use\n```suggestion\nTHREE\n```\n!"));
+        QCOMPARE(ReviewState::of(*model).draftNote()->body,
+                 QStringLiteral("Use\n```suggestion\nTHREE\n```\n!"));
         QCOMPARE(draftEditor(*area), editor);
         settle(*model);
     }
@@ -331,15 +333,15 @@ class DiffAreaNotesTest : public QObject {
         DraftEditor* editor = draftEditor(*area);
         QVERIFY(editor);
         editor->editor()->editor()->setPlainText(typed);
-        QCOMPARE(model->reviewState().draftNote()->body, typed);
+        QCOMPARE(ReviewState::of(*model).draftNote()->body, typed);
         if (how == QLatin1String("click"))
             QTest::mouseClick(editor->addButton(), Qt::LeftButton);
         else
             QTest::keyClick(editor->editor()->editor(), Qt::Key_Return,
                             how == QLatin1String("ctrl") ? Qt::ControlModifier
                                                          : Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY(!model->reviewState().draftNote());
-        const QList<ReviewNote> notes = model->reviewState().notesOnFile(QStringLiteral("a.txt"));
+        QVERIFY(!ReviewState::of(*model).draftNote());
+        const QList<ReviewNote> notes = ReviewState::of(*model).notesOnFile(QStringLiteral("a.txt"));
         QCOMPARE(notes.size(), saved ? 1 : 0);
         if (saved) {
             QCOMPARE(notes[0].body, typed);
@@ -362,14 +364,14 @@ class DiffAreaNotesTest : public QObject {
         QVERIFY(editor);
         QTest::keyClicks(editor->editor()->editor(), QStringLiteral("never mind"));
         QTest::keyClick(editor->editor()->editor(), Qt::Key_Escape);
-        QVERIFY(!model->reviewState().draftNote());
-        QVERIFY(model->reviewState().notesOnFile(QStringLiteral("a.txt")).isEmpty());
+        QVERIFY(!ReviewState::of(*model).draftNote());
+        QVERIFY(ReviewState::of(*model).notesOnFile(QStringLiteral("a.txt")).isEmpty());
         QCOMPARE(placed(*area), QStringList());
         // Edits through an editor whose draft is gone change nothing.
         DraftEditor stale(model.get());
         stale.suggestChange();
         stale.editor()->setText(QStringLiteral("typed late"));
-        QVERIFY(!model->reviewState().draftNote());
+        QVERIFY(!ReviewState::of(*model).draftNote());
         settle(*model);
     }
 
@@ -379,13 +381,13 @@ class DiffAreaNotesTest : public QObject {
         TempRepo repo;
         auto model = changed(repo);
         ReviewNote note =
-            ReviewNote::make(model->worktreeState().selectedPath(), QStringLiteral("a.txt"), Side::new_, 5,
+            ReviewNote::make(testing::selectedWorktree(*model), QStringLiteral("a.txt"), Side::new_, 5,
                              QStringLiteral("5"), QString(), QStringLiteral("check it"));
         note.status = ReviewNote::Status::requested;
         note.createdAt = note.createdAt.addDays(-20);
-        ReviewRecord record = model->reviewState().record();
+        ReviewRecord record = ReviewState::of(*model).record();
         record.notes.append(note);
-        ReviewStateWriter::setRecord(model->reviewState(), record);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
         for (const int width : {900, 360, 300}) {
             auto area = areaOver(*model, {width, 900});
             NoteCard* card = onlyCard(*area);
@@ -443,10 +445,10 @@ class DiffAreaNotesTest : public QObject {
             QVERIFY(card->sendButton()->isHidden());
             QCOMPARE(card->primaryButton()->text(), primary);
             QTest::mouseClick(card->primaryButton(), Qt::LeftButton);
-            const QList<ReviewNote> notes = model->reviewState().notesOnFile(QStringLiteral("a.txt"));
+            const QList<ReviewNote> notes = ReviewState::of(*model).notesOnFile(QStringLiteral("a.txt"));
             if (afterPrimary == QLatin1String("gone")) {
                 QVERIFY(notes.isEmpty());
-                QVERIFY(model->reviewState().lastResolved()); // resolving can be undone
+                QVERIFY(ReviewState::of(*model).lastResolved()); // resolving can be undone
             } else {
                 QCOMPARE(notes.size(), 1);
                 QCOMPARE(ReviewNote::rawValue(notes[0].status), afterPrimary);
@@ -459,7 +461,7 @@ class DiffAreaNotesTest : public QObject {
         }
         if (status != ReviewNote::Status::open && afterPrimary != QLatin1String("gone")) {
             action(card->actionsMenu(), QStringLiteral("Mark as Open"))->trigger();
-            QCOMPARE(model->reviewState().notesOnFile(QStringLiteral("a.txt"))[0].status,
+            QCOMPARE(ReviewState::of(*model).notesOnFile(QStringLiteral("a.txt"))[0].status,
                      ReviewNote::Status::open);
         }
         Q_UNUSED(note);
@@ -480,7 +482,8 @@ class DiffAreaNotesTest : public QObject {
         QCOMPARE(card->editor()->text(), QStringLiteral("before"));
         card->editor()->editor()->setPlainText(QStringLiteral("dropped"));
         card->cancelEditing();
-        QCOMPARE(model->reviewState().notesOnFile(QStringLiteral("a.txt"))[0].body, QStringLiteral("before"));
+        QCOMPARE(ReviewState::of(*model).notesOnFile(QStringLiteral("a.txt"))[0].body,
+                 QStringLiteral("before"));
         action(card->actionsMenu(), QStringLiteral("Edit"))->trigger();
         QCOMPARE(card->editor()->text(), QStringLiteral("before"));
 
@@ -488,20 +491,20 @@ class DiffAreaNotesTest : public QObject {
         card->editor()->editor()->setPlainText(QStringLiteral(" after "));
         QTest::keyClick(card->editor()->editor(), Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(!card->isEditing());
-        QCOMPARE(model->reviewState().notesOnFile(QStringLiteral("a.txt"))[0].body,
+        QCOMPARE(ReviewState::of(*model).notesOnFile(QStringLiteral("a.txt"))[0].body,
                  QStringLiteral(" after "));
         QCOMPARE(onlyCard(*area), card);
         QVERIFY(card->bodyLabel()->text().contains(QStringLiteral(" after ")));
 
         action(card->actionsMenu(), QStringLiteral("Resolve"))->trigger();
-        QVERIFY(model->reviewState().notesOnFile(QStringLiteral("a.txt")).isEmpty());
+        QVERIFY(ReviewState::of(*model).notesOnFile(QStringLiteral("a.txt")).isEmpty());
         QCOMPARE(placed(*area), QStringList());
 
         addNote(*model, Side::new_, 5, QStringLiteral("5"), QStringLiteral("to delete"));
         card = onlyCard(*area);
         QVERIFY(card);
         action(card->actionsMenu(), QStringLiteral("Delete"))->trigger();
-        QVERIFY(model->reviewState().notesOnFile(QStringLiteral("a.txt")).isEmpty());
+        QVERIFY(ReviewState::of(*model).notesOnFile(QStringLiteral("a.txt")).isEmpty());
         settle(*model);
     }
 

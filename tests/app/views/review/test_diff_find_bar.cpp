@@ -33,7 +33,7 @@ class DiffFindBarTest : public QObject {
         repo.write(QStringLiteral("d.txt"), "x\nhay stack\n");
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        model->presentation()->setIsFindingInDiff(true);
+        WindowPresentation::of(*model)->setIsFindingInDiff(true);
         return model;
     }
 
@@ -80,7 +80,7 @@ class DiffFindBarTest : public QObject {
         auto model = haystack(repo);
         Window window(model.get());
         QTest::keyClicks(window.bar->field(), query);
-        QCOMPARE(model->presentation()->diffQuery(), query);
+        QCOMPARE(WindowPresentation::of(*model)->diffQuery(), query);
         QCOMPARE(shown(*window.bar), count);
         QCOMPARE(window.bar->previousButton()->isEnabled(), window.bar->nextButton()->isEnabled());
         settle(*model);
@@ -94,57 +94,57 @@ class DiffFindBarTest : public QObject {
         QTest::keyClicks(window.bar->field(), QStringLiteral("needle"));
 
         // From a file that does not match: Return goes to the first, up to the last.
-        model->reviewState().setFocusedFile(QStringLiteral("d.txt"));
+        ReviewState::of(*model).setFocusedFile(QStringLiteral("d.txt"));
         QTest::keyClick(window.bar->field(), Qt::Key_Return);
-        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("a.txt"));
-        QCOMPARE(model->presentation()->scrollTarget(), QStringLiteral("a.txt"));
-        model->reviewState().setFocusedFile(QStringLiteral("d.txt"));
+        QCOMPARE(ReviewState::of(*model).focusedFile(), QStringLiteral("a.txt"));
+        QCOMPARE(WindowPresentation::of(*model)->scrollTarget(), QStringLiteral("a.txt"));
+        ReviewState::of(*model).setFocusedFile(QStringLiteral("d.txt"));
         QTest::mouseClick(window.bar->previousButton(), Qt::LeftButton);
-        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("c.txt"));
+        QCOMPARE(ReviewState::of(*model).focusedFile(), QStringLiteral("c.txt"));
 
         // Wrapping both ways.
         QTest::keyClick(window.bar->field(), Qt::Key_Return);
-        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("a.txt"));
+        QCOMPARE(ReviewState::of(*model).focusedFile(), QStringLiteral("a.txt"));
         QTest::mouseClick(window.bar->previousButton(), Qt::LeftButton);
-        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("c.txt"));
+        QCOMPARE(ReviewState::of(*model).focusedFile(), QStringLiteral("c.txt"));
         QTest::mouseClick(window.bar->nextButton(), Qt::LeftButton);
-        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("a.txt"));
-        QVERIFY(!model->reviewState().focusedHunk());
+        QCOMPARE(ReviewState::of(*model).focusedFile(), QStringLiteral("a.txt"));
+        QVERIFY(!ReviewState::of(*model).focusedHunk());
 
         // Without a match Return does nothing.
         window.bar->field()->clear();
         QTest::keyClicks(window.bar->field(), QStringLiteral("thimble"));
         QTest::keyClick(window.bar->field(), Qt::Key_Return);
-        QCOMPARE(model->reviewState().focusedFile(), QStringLiteral("a.txt"));
+        QCOMPARE(ReviewState::of(*model).focusedFile(), QStringLiteral("a.txt"));
         settle(*model);
     }
 
     void escapeClosesOnlyFromTheField() {
         TempRepo repo;
         auto model = haystack(repo);
-        model->presentation()->setDiffQuery(QStringLiteral("kept"));
+        WindowPresentation::of(*model)->setDiffQuery(QStringLiteral("kept"));
         Window window(model.get());
         QCOMPARE(window.bar->field()->text(), QStringLiteral("kept"));
         QTRY_VERIFY(window.bar->field()->hasFocus());
 
         window.elsewhere->setFocus();
         QTest::keyClick(window.elsewhere, Qt::Key_Escape);
-        QVERIFY(model->presentation()->isFindingInDiff());
+        QVERIFY(WindowPresentation::of(*model)->isFindingInDiff());
 
         QTest::keyClick(window.bar->field(), Qt::Key_Escape);
-        QVERIFY(!model->presentation()->isFindingInDiff());
-        QCOMPARE(model->presentation()->diffQuery(), QStringLiteral("kept"));
+        QVERIFY(!WindowPresentation::of(*model)->isFindingInDiff());
+        QCOMPARE(WindowPresentation::of(*model)->diffQuery(), QStringLiteral("kept"));
 
-        model->presentation()->setIsFindingInDiff(true);
+        WindowPresentation::of(*model)->setIsFindingInDiff(true);
         QTest::mouseClick(window.bar->doneButton(), Qt::LeftButton);
-        QVERIFY(!model->presentation()->isFindingInDiff());
+        QVERIFY(!WindowPresentation::of(*model)->isFindingInDiff());
         settle(*model);
     }
 
     void pictures() {
         TempRepo repo;
         auto model = haystack(repo);
-        model->presentation()->setDiffQuery(QStringLiteral("needle"));
+        WindowPresentation::of(*model)->setDiffQuery(QStringLiteral("needle"));
         for (const bool dark : {false, true}) {
             DiffFindBar bar(model.get());
             Tokens::forceAppearance(&bar, dark);

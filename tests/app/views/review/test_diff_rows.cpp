@@ -1,10 +1,9 @@
-#include "app/model/repository_state.h"
+#include "app/model/changes_state.h"
 #include "app/views/review/diff_rows.h"
 #include "support/numbered_lines.h"
 #include "support/widgets_test_main.h"
 
 #include "app/model/repository_fixture.h"
-#include "app/model/worktree_state.h"
 
 using namespace corvask;
 using namespace corvask::testing;
@@ -64,7 +63,7 @@ class DiffRowsTest : public QObject {
         repo.write(QStringLiteral("b.txt"), numberedLines(12, {{5, "FIVE"}, {6, "SIX"}}));
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        QCOMPARE(model->worktreeState().changes().size(), 2);
+        QCOMPARE(ChangesState::of(*model).changes().size(), 2);
         const DiffRows::Layout layout{split, wrapLines, 1500, {}};
 
         DiffRows whole;

@@ -1,3 +1,4 @@
+#include "app/model/changes_state.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/views/review/diff_area.h"
@@ -5,7 +6,6 @@
 #include "support/widgets_test_main.h"
 
 #include "app/model/repository_fixture.h"
-#include "app/model/worktree_state.h"
 
 #include <QScrollBar>
 
@@ -63,7 +63,7 @@ class DiffScrollerTest : public QObject {
         area->resize(700, 500);
         area->show();
         QVERIFY(QTest::qWaitForWindowExposed(area.get()));
-        QCOMPARE(model->worktreeState().changes().size(), 40);
+        QCOMPARE(ChangesState::of(*model).changes().size(), 40);
     }
 
     void init() {
@@ -80,8 +80,8 @@ class DiffScrollerTest : public QObject {
         const int header = rowOf(*area, Kind::fileHeader, 20);
         for (int round = 0; round < 2; ++round) {
             bar()->setValue(0);
-            model->presentation()->setScrollTarget(name(20));
-            QCOMPARE(model->presentation()->scrollTarget(), std::nullopt);
+            WindowPresentation::of(*model)->setScrollTarget(name(20));
+            QCOMPARE(WindowPresentation::of(*model)->scrollTarget(), std::nullopt);
             QCOMPARE(area->rowRect(header).top(), 0);
         }
         // Nothing above it changed height, so no settling pass was needed.
@@ -90,38 +90,38 @@ class DiffScrollerTest : public QObject {
     }
 
     void reachesFilesFarBelowAndFarAbove() {
-        model->presentation()->setScrollTarget(name(39));
+        WindowPresentation::of(*model)->setScrollTarget(name(39));
         QCOMPARE(bar()->value(), std::min(scroller()->fileTop(name(39)).value(), bar()->maximum()));
         QVERIFY(area->rowRect(rowOf(*area, Kind::fileHeader, 39)).intersects(area->viewport()->rect()));
-        model->presentation()->setScrollTarget(name(1));
+        WindowPresentation::of(*model)->setScrollTarget(name(1));
         QCOMPARE(area->rowRect(rowOf(*area, Kind::fileHeader, 1)).top(), 0);
-        model->presentation()->setScrollTarget(name(0));
+        WindowPresentation::of(*model)->setScrollTarget(name(0));
         QCOMPARE(bar()->value(), 0);
     }
 
     void ignoresAPathThatIsNotAChange() {
         bar()->setValue(300);
-        model->presentation()->setScrollTarget(QStringLiteral("missing.txt"));
-        QCOMPARE(model->presentation()->scrollTarget(), std::nullopt);
+        WindowPresentation::of(*model)->setScrollTarget(QStringLiteral("missing.txt"));
+        QCOMPARE(WindowPresentation::of(*model)->scrollTarget(), std::nullopt);
         QCOMPARE(bar()->value(), 300);
         QVERIFY(!scroller()->isRunning());
     }
 
     void putsAHunkUnderThePinnedHeader() {
-        model->reviewState().setHunkTarget(HunkStop{name(12), DiffPart::unstaged, 1});
-        QCOMPARE(model->reviewState().hunkTarget(), std::nullopt);
+        ReviewState::of(*model).setHunkTarget(HunkStop{name(12), DiffPart::unstaged, 1});
+        QCOMPARE(ReviewState::of(*model).hunkTarget(), std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(!scroller()->isRunning(), 10000);
         const int hunk = rowOf(*area, Kind::hunkHeader, 12, 1);
         QCOMPARE(area->rowRect(hunk).top(), DiffArea::fileHeaderHeight + DiffScroller::hunkGap);
 
         // The first hunk of the first file cannot go above the top.
-        model->reviewState().setHunkTarget(HunkStop{name(0), DiffPart::unstaged, 0});
+        ReviewState::of(*model).setHunkTarget(HunkStop{name(0), DiffPart::unstaged, 0});
         QTRY_VERIFY_WITH_TIMEOUT(!scroller()->isRunning(), 10000);
         QCOMPARE(bar()->value(), 0);
     }
 
     void stopsWhenTheUserScrollsOrAsksAgain() {
-        model->reviewState().setHunkTarget(HunkStop{name(30), DiffPart::unstaged, 0});
+        ReviewState::of(*model).setHunkTarget(HunkStop{name(30), DiffPart::unstaged, 0});
         QVERIFY(scroller()->isRunning());
         bar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
         QVERIFY(!scroller()->isRunning());
@@ -131,8 +131,8 @@ class DiffScrollerTest : public QObject {
 
         // A new request replaces the running one.
         bar()->setValue(0);
-        model->reviewState().setHunkTarget(HunkStop{name(30), DiffPart::unstaged, 0});
-        model->presentation()->setScrollTarget(name(5));
+        ReviewState::of(*model).setHunkTarget(HunkStop{name(30), DiffPart::unstaged, 0});
+        WindowPresentation::of(*model)->setScrollTarget(name(5));
         QVERIFY(!scroller()->isRunning());
         QTest::qWait(DiffScroller::animationMs + 100);
         QCOMPARE(area->rowRect(rowOf(*area, Kind::fileHeader, 5)).top(), 0);

@@ -25,7 +25,7 @@ class EditHunkSheetTest : public QObject {
         repo.write(QStringLiteral("a/b/c.txt"), "1\n2\nthree\n4\n5\n");
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        model->reviewOperations().editHunk(changedFile(*model, QStringLiteral("a/b/c.txt")), 0);
+        ReviewOperations::of(*model).editHunk(changedFile(*model, QStringLiteral("a/b/c.txt")), 0);
         return model;
     }
 
@@ -33,7 +33,7 @@ class EditHunkSheetTest : public QObject {
     void stagesExactlyTheEditedText() {
         TempRepo repo;
         auto model = editing(repo);
-        const auto sheet = std::make_unique<EditHunkSheet>(model.get(), *model->reviewState().hunkEdit());
+        const auto sheet = std::make_unique<EditHunkSheet>(model.get(), *ReviewState::of(*model).hunkEdit());
         QCOMPARE(sheet->windowTitle(), QStringLiteral("Edit and stage a hunk of c.txt"));
         QCOMPARE(sheet->editor()->toPlainText(), QStringLiteral("1\n2\nthree\n4\n5"));
 
@@ -56,7 +56,7 @@ class EditHunkSheetTest : public QObject {
     void escapeClosesWithoutStaging() {
         TempRepo repo;
         auto model = editing(repo);
-        EditHunkSheet sheet(model.get(), *model->reviewState().hunkEdit());
+        EditHunkSheet sheet(model.get(), *ReviewState::of(*model).hunkEdit());
         sheet.editor()->setPlainText(QStringLiteral("anything"));
         sheet.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sheet));
@@ -72,7 +72,7 @@ class EditHunkSheetTest : public QObject {
         TempRepo repo;
         auto model = editing(repo);
         for (const bool dark : {false, true}) {
-            EditHunkSheet sheet(model.get(), *model->reviewState().hunkEdit());
+            EditHunkSheet sheet(model.get(), *ReviewState::of(*model).hunkEdit());
             Tokens::forceAppearance(&sheet, dark);
             sheet.show();
             QVERIFY(QTest::qWaitForWindowExposed(&sheet));

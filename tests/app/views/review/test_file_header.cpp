@@ -1,3 +1,4 @@
+#include "app/model/changes_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
@@ -10,7 +11,6 @@
 #include "support/widgets_test_main.h"
 
 #include "app/model/repository_fixture.h"
-#include "app/model/worktree_state.h"
 #include "fake_editor.h"
 
 #include <QFontMetricsF>
@@ -65,7 +65,7 @@ int headerRow(const DiffArea& area, const QString& path) {
     const auto& rows = area.rows();
     for (int i = 0; i < int(rows.size()); ++i)
         if (rows[size_t(i)].kind == Kind::fileHeader &&
-            area.model()->worktreeState().changes()[rows[size_t(i)].file].path() == path)
+            ChangesState::of(*area.model()).changes()[rows[size_t(i)].file].path() == path)
             return i;
     return -1;
 }
@@ -188,19 +188,19 @@ class FileHeaderTest : public QObject {
     void dropsStagingWhereTheFileIsNotItsOwnParts() {
         TempRepo repo;
         auto model = mixed(repo);
-        model->reviewOperations().setIgnoresWhitespace(true);
+        ReviewOperations::of(*model).setIgnoresWhitespace(true);
         settle(*model);
-        for (const FileChanges& file : model->worktreeState().changes()) {
+        for (const FileChanges& file : ChangesState::of(*model).changes()) {
             const FileHeader header(*model, file);
             QVERIFY2(!header.showsStage() && !header.showsUnstage(), qPrintable(file.path()));
         }
         QCOMPARE(names(FileHeader(*model, changedFile(*model, QStringLiteral("both.txt"))).controls()),
                  QStringLiteral("fold blame history editor viewed"));
-        model->reviewOperations().setIgnoresWhitespace(false);
+        ReviewOperations::of(*model).setIgnoresWhitespace(false);
         settle(*model);
-        run(model->reviewOperations().setScope(DiffScope::branch));
-        QVERIFY(model->reviewState().showsReviewPart());
-        for (const FileChanges& file : model->worktreeState().changes()) {
+        run(ReviewOperations::of(*model).setScope(DiffScope::branch));
+        QVERIFY(ReviewState::of(*model).showsReviewPart());
+        for (const FileChanges& file : ChangesState::of(*model).changes()) {
             const FileHeader header(*model, file);
             QVERIFY2(!header.showsStage() && !header.showsUnstage(), qPrintable(file.path()));
         }
@@ -234,20 +234,20 @@ class FileHeaderTest : public QObject {
         const QString path = QStringLiteral("context.txt");
 
         click(*area, headerRow(*area, path), Target::headerViewed);
-        QVERIFY(model->reviewState().isViewed(changedFile(*model, path)));
+        QVERIFY(ReviewState::of(*model).isViewed(changedFile(*model, path)));
         QCOMPARE(area->body(area->rows()[size_t(headerRow(*area, path))].file).kind,
                  DiffBody::Kind::viewedNotice);
         click(*area, headerRow(*area, path), Target::headerViewed);
-        QVERIFY(!model->reviewState().isViewed(changedFile(*model, path)));
+        QVERIFY(!ReviewState::of(*model).isViewed(changedFile(*model, path)));
 
         click(*area, headerRow(*area, path), Target::headerFold);
-        QVERIFY(model->presentation()->collapsedFiles().contains(path));
+        QVERIFY(WindowPresentation::of(*model)->collapsedFiles().contains(path));
         const int row = headerRow(*area, path);
         QVERIFY(row + 1 >= int(area->rows().size()) ||
                 area->rows()[size_t(row + 1)].kind == Kind::fileHeader ||
                 area->rows()[size_t(row + 1)].kind == Kind::bottomPadding);
         click(*area, headerRow(*area, path), Target::headerFold);
-        QVERIFY(!model->presentation()->collapsedFiles().contains(path));
+        QVERIFY(!WindowPresentation::of(*model)->collapsedFiles().contains(path));
 
         click(*area, headerRow(*area, path), Target::headerStage);
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -257,8 +257,8 @@ class FileHeaderTest : public QObject {
         settle(*model);
 
         click(*area, headerRow(*area, path), Target::headerBlame);
-        QVERIFY(model->presentation()->showsHistory());
-        model->presentation()->setShowsHistory(false);
+        QVERIFY(WindowPresentation::of(*model)->showsHistory());
+        WindowPresentation::of(*model)->setShowsHistory(false);
         settle(*model);
     }
 
@@ -285,13 +285,14 @@ class FileHeaderTest : public QObject {
     void grabsHeadersOnHover() {
         TempRepo repo;
         auto model = mixed(repo);
-        model->reviewOperations().setViewed({changedFile(*model, QStringLiteral("context.txt"))}, true);
+        ReviewOperations::of(*model).setViewed({changedFile(*model, QStringLiteral("context.txt"))}, true);
         // A viewed file that changes again shows "Changed since viewed".
         repo.write(QStringLiteral("context.txt"), numbered(20, {{12, "twelve"}, {13, "thirteen"}}));
         run(model.refresh());
-        QVERIFY(model->reviewState().changedSinceViewed(changedFile(*model, QStringLiteral("context.txt"))));
+        QVERIFY(
+            ReviewState::of(*model).changedSinceViewed(changedFile(*model, QStringLiteral("context.txt"))));
         // Folded files leave room for the rest.
-        model->presentation()->setCollapsedFiles(
+        WindowPresentation::of(*model)->setCollapsedFiles(
             {QStringLiteral("new/name.txt"), QStringLiteral("data.bin")});
         for (const bool dark : {false, true}) {
             auto area = areaOver(*model, {900, 700});

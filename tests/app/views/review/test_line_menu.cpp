@@ -140,15 +140,15 @@ class LineMenuTest : public QObject {
         QMenu* menu = menuOn(2);
         QVERIFY(menu);
         action(*menu, QStringLiteral("Add Note"))->trigger();
-        QVERIFY(model->reviewState().draftNote());
-        QCOMPARE(model->reviewState().draftNote()->line, 2);
-        QCOMPARE(model->reviewState().draftNote()->lineText, QStringLiteral("TWO"));
-        model->reviewState().setDraftNote(std::nullopt);
+        QVERIFY(ReviewState::of(*model).draftNote());
+        QCOMPARE(ReviewState::of(*model).draftNote()->line, 2);
+        QCOMPARE(ReviewState::of(*model).draftNote()->lineText, QStringLiteral("TWO"));
+        ReviewState::of(*model).setDraftNote(std::nullopt);
 
         menu = menuOn(3);
         action(*menu, QStringLiteral("Blame This Line"))->trigger();
-        QVERIFY(model->presentation()->showsHistory());
-        model->presentation()->setShowsHistory(false);
+        QVERIFY(WindowPresentation::of(*model)->showsHistory());
+        WindowPresentation::of(*model)->setShowsHistory(false);
     }
 
     void takesTheClickedHalfSideBySide() {

@@ -83,18 +83,18 @@ class NoteRowTest : public QObject {
         RepositoryState& model = *fixture.model;
         const ReviewNote focused = fixture.addNote(QStringLiteral("a.txt"), QStringLiteral("focused"));
         fixture.addNote(QStringLiteral("a.txt"), QStringLiteral("clicked"));
-        model.reviewState().setFocusedNote(focused.id);
-        model.reviewState().setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
+        ReviewState::of(model).setFocusedNote(focused.id);
+        ReviewState::of(model).setFocusedHunk(HunkStop{QStringLiteral("a.txt"), DiffPart::unstaged, 0});
         SidebarList& list = *fixture.sidebar->list();
         list.rebuild();
 
         const SidebarList::Item* item = noteItem(list, QStringLiteral("clicked"));
         QVERIFY(item);
         list.clickAt(list.itemRect(*item).center() - QPointF(0, list.verticalScrollBar()->value()));
-        QCOMPARE(model.reviewState().focusedFile(), QStringLiteral("a.txt"));
-        QCOMPARE(model.presentation()->scrollTarget(), QStringLiteral("a.txt"));
-        QVERIFY(!model.reviewState().focusedHunk());
-        QCOMPARE(model.reviewState().focusedNote(), focused.id);
+        QCOMPARE(ReviewState::of(model).focusedFile(), QStringLiteral("a.txt"));
+        QCOMPARE(WindowPresentation::of(model)->scrollTarget(), QStringLiteral("a.txt"));
+        QVERIFY(!ReviewState::of(model).focusedHunk());
+        QCOMPARE(ReviewState::of(model).focusedNote(), focused.id);
     }
 
     void menuResolvesAndDeletes() {
@@ -109,13 +109,13 @@ class NoteRowTest : public QObject {
         std::unique_ptr<QMenu> menu(NoteRow::menu(&model, resolved, nullptr));
         QCOMPARE(SidebarFixture::titles(menu.get()), (QStringList{"Resolve", "Delete"}));
         SidebarFixture::action(menu.get(), QStringLiteral("Resolve"))->trigger();
-        QVERIFY(model.reviewState().lastResolved());
+        QVERIFY(ReviewState::of(model).lastResolved());
         menu.reset(NoteRow::menu(&model, deleted, nullptr));
         SidebarFixture::action(menu.get(), QStringLiteral("Delete"))->trigger();
-        QVERIFY(model.reviewState().notesOnFile(QStringLiteral("a.txt")).isEmpty());
+        QVERIFY(ReviewState::of(model).notesOnFile(QStringLiteral("a.txt")).isEmpty());
         // The undo offers the resolved note only.
-        QCOMPARE(model.reviewState().lastResolved()->notes.size(), 1);
-        QCOMPARE(model.reviewState().lastResolved()->notes[0].note.id, resolved.id);
+        QCOMPARE(ReviewState::of(model).lastResolved()->notes.size(), 1);
+        QCOMPARE(ReviewState::of(model).lastResolved()->notes[0].note.id, resolved.id);
     }
 
     void pictures() {
@@ -131,7 +131,7 @@ class NoteRowTest : public QObject {
         fixture.addNote(QStringLiteral("docs/readme.md"), QStringLiteral("Sent already"),
                         ReviewNote::Status::requested);
         fixture.addNote(QStringLiteral("docs/readme.md"), QStringLiteral("Short one"));
-        fixture.model->reviewState().setFocusedNote(first.id);
+        ReviewState::of(*fixture.model).setFocusedNote(first.id);
         for (const bool dark : {false, true}) {
             Tokens::forceAppearance(fixture.sidebar.get(), dark);
             fixture.sidebar->list()->rebuild();

@@ -1,4 +1,6 @@
 #include "app/model/branch_state.h"
+#include "app/model/changes_state.h"
+#include "app/model/history_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
@@ -14,6 +16,7 @@
 #include "kit/history/pending_operation.h"
 #include "kit/history/rebase_progress.h"
 #include "support/artefacts.h"
+#include "support/changes_state_writer.h"
 #include "support/history_state_writer.h"
 #include "support/warning_symbol.h"
 #include "support/whole_text.h"
@@ -140,7 +143,7 @@ class ReviewHeaderTest : public QObject {
         abort->click();
         // While it runs the banner's buttons are off, so a second press does nothing.
         QVERIFY(!abort->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!model->historyState().pendingOperation(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!HistoryState::of(*model).pendingOperation(), 60000);
         QVERIFY(banner->isHidden());
         QCOMPARE(repo.git({QStringLiteral("ls-files"), QStringLiteral("-u")}), QString());
         settle(*model);
@@ -204,10 +207,10 @@ class ReviewHeaderTest : public QObject {
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
         auto header = headerOver(*model);
-        HistoryStateWriter::setRebaseProgress(model->historyState(), std::nullopt);
+        HistoryStateWriter::setRebaseProgress(HistoryState::of(*model), std::nullopt);
         QCOMPARE(header->banner()->shownTexts(),
                  (QStringList{"Rebasing", "1 conflict left", "Abort Rebase"}));
-        HistoryStateWriter::setRebaseProgress(model->historyState(), RebaseProgress{3, 7, std::nullopt});
+        HistoryStateWriter::setRebaseProgress(HistoryState::of(*model), RebaseProgress{3, 7, std::nullopt});
         QCOMPARE(header->banner()->shownTexts(), (QStringList{"Rebasing 3 of 7", "Continue", "Skip Commit",
                                                               "1 conflict left", "Abort Rebase"}));
         settle(*model);
@@ -226,9 +229,9 @@ class ReviewHeaderTest : public QObject {
         TextButton* skip = header->banner()->findChildren<TextButton*>().first();
         QCOMPARE(skip->text(), QStringLiteral("Skip Commit"));
         skip->click();
-        QTRY_COMPARE_WITH_TIMEOUT(model->status().notice(),
+        QTRY_COMPARE_WITH_TIMEOUT(OperationStatus::of(*model).notice(),
                                   QStringLiteral("The rebase finished without the skipped commit."), 60000);
-        QVERIFY(!model->historyState().pendingOperation());
+        QVERIFY(!HistoryState::of(*model).pendingOperation());
         QVERIFY(header->banner()->isHidden());
         settle(*model);
 
@@ -240,11 +243,12 @@ class ReviewHeaderTest : public QObject {
         again.write(QStringLiteral("a.txt"), "both\n");
         again.git({QStringLiteral("add"), QStringLiteral("a.txt")});
         run(resumed.refresh());
-        QCOMPARE(second->banner()->shownTexts(),
-                 (QStringList{"Rebasing 1 of 2", resumed->historyState().rebaseProgress()->stoppedAt->left(7),
-                              "Continue", "Skip Commit", "Abort Rebase"}));
+        QCOMPARE(
+            second->banner()->shownTexts(),
+            (QStringList{"Rebasing 1 of 2", HistoryState::of(*resumed).rebaseProgress()->stoppedAt->left(7),
+                         "Continue", "Skip Commit", "Abort Rebase"}));
         second->banner()->findChild<QPushButton*>()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!resumed->historyState().pendingOperation(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!HistoryState::of(*resumed).pendingOperation(), 60000);
         QCOMPARE(again.git({QStringLiteral("show"), QStringLiteral("HEAD~1:a.txt")}),
                  QStringLiteral("both\n"));
         settle(*resumed);
@@ -283,7 +287,7 @@ class ReviewHeaderTest : public QObject {
         run(model.refresh());
         QVERIFY(!header->progress()->isHidden());
         QCOMPARE(header->progress()->accessibleName(), QStringLiteral("0 of 4 viewed"));
-        model->reviewOperations().setViewed({changedFile(*model, QStringLiteral("a"))}, true);
+        ReviewOperations::of(*model).setViewed({changedFile(*model, QStringLiteral("a"))}, true);
         run(model.refresh());
         QCOMPARE(header->progress()->accessibleName(), QStringLiteral("1 of 4 viewed"));
 
@@ -291,7 +295,7 @@ class ReviewHeaderTest : public QObject {
         repo.write(QStringLiteral("a"), "3\n");
         run(model.refresh());
         QCOMPARE(header->progress()->accessibleName(), QStringLiteral("0 of 4 viewed"));
-        model->reviewOperations().setViewed(model->worktreeState().changes(), true);
+        ReviewOperations::of(*model).setViewed(ChangesState::of(*model).changes(), true);
         run(model.refresh());
         QCOMPARE(header->progress()->accessibleName(), QStringLiteral("All 4 viewed"));
 
@@ -328,21 +332,21 @@ class ReviewHeaderTest : public QObject {
         QVERIFY(item(*menu, QStringLiteral("Uncommitted Changes"))->isChecked());
 
         item(*menu, QStringLiteral("Whole Branch"))->trigger();
-        QTRY_COMPARE(model->reviewState().scope(), DiffScope::branch);
+        QTRY_COMPARE(ReviewState::of(*model).scope(), DiffScope::branch);
         QTRY_VERIFY(header->compareButton()->text().startsWith(QStringLiteral("Branch since ")));
         menu.reset(header->compareMenu(nullptr));
         QCOMPARE(items(*menu).last(), QStringLiteral("Base Branch [>]"));
         QMenu* bases = item(*menu, QStringLiteral("Base Branch"))->menu();
-        QCOMPARE(items(*bases), model->branchState().branches());
+        QCOMPARE(items(*bases), BranchState::of(*model).branches());
         item(*bases, QStringLiteral("other"))->trigger();
         QTRY_COMPARE(header->compareButton()->text(), QStringLiteral("Branch since other"));
 
         // The whitespace toggle and the pill both follow the model's setting.
         item(*menu, QStringLiteral("Hide Whitespace Changes"))->trigger();
-        QVERIFY(model->reviewState().ignoresWhitespace());
+        QVERIFY(ReviewState::of(*model).ignoresWhitespace());
         QVERIFY(!header->whitespacePill()->isHidden());
         header->whitespacePill()->click();
-        QVERIFY(!model->reviewState().ignoresWhitespace());
+        QVERIFY(!ReviewState::of(*model).ignoresWhitespace());
         QVERIFY(header->whitespacePill()->isHidden());
         settle(*model);
     }
@@ -361,9 +365,9 @@ class ReviewHeaderTest : public QObject {
 
         for (int step = 1; step <= 5; ++step) {
             repo.write(QStringLiteral("a.txt"), QByteArray::number(step));
-            run(model->reviewOperations().recordRound());
+            run(ReviewOperations::of(*model).recordRound());
         }
-        const QList<Round> rounds = model->reviewState().rounds();
+        const QList<Round> rounds = ReviewState::of(*model).rounds();
         QCOMPARE(rounds.size(), 5);
         QVERIFY(header->arrivalPill()->isHidden()); // a round recorded by hand is read
         menu.reset(header->roundsMenu(nullptr));
@@ -381,7 +385,7 @@ class ReviewHeaderTest : public QObject {
 
         // Clearing asks first; Cancel keeps everything.
         item(*menu, QStringLiteral("Clear Rounds…"))->trigger();
-        QVERIFY(model->presentation()->confirmsClearRounds());
+        QVERIFY(WindowPresentation::of(*model)->confirmsClearRounds());
         QTRY_VERIFY(header->confirmation());
         QMessageBox* box = header->confirmation();
         QCOMPARE(box->windowTitle(), QStringLiteral("Clear the rounds of this worktree?"));
@@ -390,13 +394,13 @@ class ReviewHeaderTest : public QObject {
         QCOMPARE(clearButton(*box)->text(), QStringLiteral("Clear 5 Rounds"));
         box->button(QMessageBox::Cancel)->click();
         QTRY_VERIFY(!header->confirmation());
-        QVERIFY(!model->presentation()->confirmsClearRounds());
-        QCOMPARE(model->reviewState().rounds().size(), 5);
+        QVERIFY(!WindowPresentation::of(*model)->confirmsClearRounds());
+        QCOMPARE(ReviewState::of(*model).rounds().size(), 5);
         QCOMPARE(roundRefs(repo).size(), 5);
         for (const bool dark : {false, true}) {
             QApplication::setPalette(Tokens::palette(dark));
             Tokens::forceAppearance(header.get(), dark);
-            model->reviewOperations().askToClearRounds();
+            ReviewOperations::of(*model).askToClearRounds();
             QTRY_VERIFY(header->confirmation());
             QVERIFY(saveGrab(*header->confirmation(), dark ? QStringLiteral("clear-rounds-alert-dark.png")
                                                            : QStringLiteral("clear-rounds-alert-light.png")));
@@ -406,12 +410,12 @@ class ReviewHeaderTest : public QObject {
         QApplication::setPalette(Tokens::palette(false));
         Tokens::forceAppearance(header.get(), false);
 
-        model->reviewOperations().askToClearRounds();
+        ReviewOperations::of(*model).askToClearRounds();
         QTRY_VERIFY(header->confirmation());
         clearButton(*header->confirmation())->click();
-        QTRY_VERIFY(model->reviewState().rounds().isEmpty());
+        QTRY_VERIFY(ReviewState::of(*model).rounds().isEmpty());
         QTRY_VERIFY(roundRefs(repo).isEmpty());
-        QVERIFY(!model->presentation()->confirmsClearRounds());
+        QVERIFY(!WindowPresentation::of(*model)->confirmsClearRounds());
         QTRY_COMPARE(header->roundsButton()->text(), QStringLiteral("All changes"));
         QCOMPARE(ReviewHeader::clearTitle(1), QStringLiteral("Clear 1 Round"));
         settle(*model);
@@ -424,17 +428,17 @@ class ReviewHeaderTest : public QObject {
         run(model.start());
         auto header = headerOver(*model);
         repo.write(QStringLiteral("a.txt"), "b\n");
-        run(model->reviewOperations().agentFinished(repo.path()));
+        run(ReviewOperations::of(*model).agentFinished(repo.path()));
         QVERIFY(!header->arrivalPill()->isHidden());
         QCOMPARE(header->arrivalPill()->text(), QStringLiteral("R1 arrived"));
         QVERIFY(header->arrivalPill()->toolTip().contains(QStringLiteral("Show all changes")));
         header->arrivalPill()->click();
-        QTRY_VERIFY(model->reviewState().isReviewing());
+        QTRY_VERIFY(ReviewState::of(*model).isReviewing());
         QTRY_VERIFY(header->arrivalPill()->isHidden());
-        QCOMPARE(model->reviewState().roundView(), RoundView::all());
+        QCOMPARE(ReviewState::of(*model).roundView(), RoundView::all());
 
         repo.write(QStringLiteral("a.txt"), "c\n");
-        run(model->reviewOperations().agentFinished(repo.path()));
+        run(ReviewOperations::of(*model).agentFinished(repo.path()));
         QCOMPARE(header->arrivalPill()->text(), QStringLiteral("R2 arrived"));
         QVERIFY(header->arrivalPill()->toolTip().contains(QStringLiteral("Show what changed since round 1")));
         settle(*model);
@@ -445,12 +449,12 @@ class ReviewHeaderTest : public QObject {
         stopRebase(repo);
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        model->reviewOperations().setIgnoresWhitespace(true);
+        ReviewOperations::of(*model).setIgnoresWhitespace(true);
         run(model.refresh());
         repo.write(QStringLiteral("c.txt"), "c\n");
-        run(model->reviewOperations().agentFinished(repo.path()));
+        run(ReviewOperations::of(*model).agentFinished(repo.path()));
         auto header = headerOver(*model, 1300);
-        WorktreeStateWriter::setIsLoading(model->worktreeState(), true);
+        ChangesStateWriter::setIsLoading(ChangesState::of(*model), true);
         QVERIFY(!header->arrivalPill()->isHidden());
         QVERIFY(!header->whitespacePill()->isHidden());
         QVERIFY(!header->spinner()->isHidden());
@@ -462,7 +466,7 @@ class ReviewHeaderTest : public QObject {
             QVERIFY(saveGrab(*header, dark ? QStringLiteral("review-header-dark.png")
                                            : QStringLiteral("review-header-light.png")));
         }
-        WorktreeStateWriter::setIsLoading(model->worktreeState(), false);
+        ChangesStateWriter::setIsLoading(ChangesState::of(*model), false);
         settle(*model);
     }
 };

@@ -9,11 +9,11 @@
 #include "kit/review/review_record.h"
 #include "kit/sessions/session_kind.h"
 #include "support/artefacts.h"
+#include "support/model_reads.h"
 #include "support/review_state_writer.h"
 #include "support/session_helpers.h"
 
 #include "app/model/repository_fixture.h"
-#include "app/model/worktree_state.h"
 
 #include <QMenu>
 #include <QToolButton>
@@ -39,23 +39,23 @@ class SendNotesButtonTest : public QObject {
 
     static QList<ReviewNote> addNotes(RepositoryState& model, const QStringList& bodies,
                                       ReviewNote::Status status = ReviewNote::Status::open) {
-        ReviewRecord record = model.reviewState().record();
+        ReviewRecord record = ReviewState::of(model).record();
         QList<ReviewNote> added;
         for (const QString& body : bodies) {
             ReviewNote note =
-                ReviewNote::make(model.worktreeState().selectedPath(), QStringLiteral("a.txt"),
+                ReviewNote::make(testing::selectedWorktree(model), QStringLiteral("a.txt"),
                                  ReviewNote::Side::new_, 1, QStringLiteral("b"), QString(), body);
             note.status = status;
             record.notes.append(note);
             added.append(note);
         }
-        ReviewStateWriter::setRecord(model.reviewState(), record);
+        ReviewStateWriter::setRecord(ReviewState::of(model), record);
         return added;
     }
 
     static QList<ReviewNote::Status> statuses(const RepositoryState& model) {
         QList<ReviewNote::Status> list;
-        for (const ReviewNote& note : model.reviewState().notesOnFile(QStringLiteral("a.txt")))
+        for (const ReviewNote& note : ReviewState::of(model).notesOnFile(QStringLiteral("a.txt")))
             list.append(note.status);
         return list;
     }
@@ -137,12 +137,12 @@ class SendNotesButtonTest : public QObject {
         const QList<ReviewNote> notes = addNotes(*model, {"one"});
         addNotes(*model, {"already sent"}, ReviewNote::Status::requested);
         SessionStore& store = SessionStore::of(*model);
-        const auto own = store.open(SessionKind::claude, model->worktreeState().selectedPath(), false);
+        const auto own = store.open(SessionKind::claude, testing::selectedWorktree(*model), false);
         const auto shared = store.open(SessionKind::codex, std::nullopt, false);
         store.rename(*shared, QStringLiteral("reviewer"));
         const auto unnamed = store.open(SessionKind::codex, std::nullopt, false);
         // A second agent of the kind reads as its tab does.
-        const auto second = store.open(SessionKind::claude, model->worktreeState().selectedPath(), false);
+        const auto second = store.open(SessionKind::claude, testing::selectedWorktree(*model), false);
 
         SendNotesButton button(model.get(), notes);
         button.show();
@@ -150,7 +150,7 @@ class SendNotesButtonTest : public QObject {
         QCOMPARE(button.targetButton()->accessibleName(), QStringLiteral("Send to another agent"));
         QCOMPARE(button.targetButton()->toolTip(), QStringLiteral("Send to another agent"));
 
-        const QList<SessionAccess::Session*> targets = model->reviewState().requestTargets();
+        const QList<SessionAccess::Session*> targets = ReviewState::of(*model).requestTargets();
         QCOMPARE(targets.size(), 4);
         QStringList expected;
         for (const SessionAccess::Session* target : targets) {
@@ -160,7 +160,7 @@ class SendNotesButtonTest : public QObject {
                             : session == shared ? QStringLiteral("reviewer (shared)")
                                                 : unnamed->title() + QStringLiteral(" (shared)"));
         }
-        QCOMPARE(targets[0]->id(), store.agentSession(model->worktreeState().selectedPath())->id());
+        QCOMPARE(targets[0]->id(), store.agentSession(testing::selectedWorktree(*model))->id());
         QStringList shown;
         for (const QAction* item : button.targetMenu()->actions())
             shown.append(item->text());

@@ -11,6 +11,7 @@
 #include "app/views/sheets/sheet_buttons.h"
 #include "kit/history/log_scope.h"
 #include "support/artefacts.h"
+#include "support/model_reads.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -109,7 +110,7 @@ inline void settleSheet() {
 
 // A sheet goes once git is done: what its operation shows after the refresh comes when that ends.
 inline void awaitOperationEnd(const RepositoryState& model) {
-    QTRY_VERIFY_WITH_TIMEOUT(!model.status().operation() && !model.refreshLoop(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!OperationStatus::of(model).operation() && !testing::isRefreshing(model), 60000);
     settleSheet();
 }
 
@@ -117,11 +118,11 @@ inline void awaitOperationEnd(const RepositoryState& model) {
 // store would. The first call gives the model its sessions, so call it before making the sheet.
 inline void setAgentBusy(ViewModel& owner, bool busy) {
     RepositoryState& model = *owner;
-    auto* sessions = dynamic_cast<StoreWithScriptedSessions*>(model.sessions());
+    auto* sessions = dynamic_cast<StoreWithScriptedSessions*>(owner.sessions());
     if (!sessions) {
-        auto made = std::make_unique<StoreWithScriptedSessions>(model.worktreeState().rootPath());
+        auto made = std::make_unique<StoreWithScriptedSessions>(WorktreeState::of(model).rootPath());
         sessions = made.get();
-        made->scripted.add(idleAgent(SessionAccess::Kind::claude, model.worktreeState().selectedPath()));
+        made->scripted.add(idleAgent(SessionAccess::Kind::claude, WorktreeState::of(model).selectedPath()));
         owner.setSessions(std::move(made));
     }
     sessions->scripted.owned.front()->agentState = busy ? AgentState::busy : AgentState::idle;

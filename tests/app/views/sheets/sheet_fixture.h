@@ -3,11 +3,11 @@
 #include "app/model/history_model.h"
 #include "app/model/operation_status.h"
 #include "app/model/repository_fixture.h"
-#include "app/model/worktree_state.h"
 #include "app/ui/tokens.h"
 #include "app/views/sheets/branch_sheet_presenter.h"
 #include "app/views/sheets/branch_sheet_view.h"
 #include "support/artefacts.h"
+#include "support/model_reads.h"
 
 #include <QDialog>
 #include <QDir>
@@ -42,7 +42,7 @@ struct SheetBench {
             QDir(folder).removeRecursively();
     }
 
-    HistoryModel& history() const { return *model->history(); }
+    HistoryModel& history() const { return *HistoryModel::of(*model); }
 
     void start(std::optional<QString> base = std::nullopt) {
         model = makeViewModel(repo.path(), watchers);
@@ -56,7 +56,7 @@ struct SheetBench {
     }
 
     void reloadHistory(std::optional<QString> base = std::nullopt) {
-        run(history().load(repo.repository(), model->worktreeState().selectedPath(), std::move(base)));
+        run(history().load(repo.repository(), testing::selectedWorktree(*model), std::move(base)));
         settleAll();
     }
 
@@ -83,7 +83,8 @@ struct SheetBench {
         // The operation's label goes when it is done; the limit only guards against a hang.
         QElapsedTimer waited;
         waited.start();
-        while ((model->status().operation() || model->refreshLoop()) && waited.elapsed() < 120000)
+        while ((OperationStatus::of(*model).operation() || testing::isRefreshing(*model)) &&
+               waited.elapsed() < 120000)
             QTest::qWait(10);
         settleAll();
         settle(*model);

@@ -2,7 +2,6 @@
 #include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/worktree_operations.h"
-#include "app/model/worktree_state.h"
 #include "app/ui/elided_label.h"
 #include "app/ui/token_label.h"
 #include "app/views/sheets/fact.h"
@@ -13,6 +12,7 @@
 #include "app/views/sheets/track_branch_sheet.h"
 #include "kit/git/worktree.h"
 #include "sheet_fixture.h"
+#include "support/model_reads.h"
 #include "support/preference_waits.h"
 #include "support/widgets_test_main.h"
 
@@ -170,7 +170,7 @@ class BranchSheetsTest : public QObject {
         QCOMPARE(NewBranchSheet::storedPlace(), Place(place));
         switch (Place(place)) {
         case Place::worktree:
-            QCOMPARE(bench.model->worktreeState().selectedPath(), folder);
+            QCOMPARE(testing::selectedWorktree(*bench.model), folder);
             QCOMPARE(Repository(folder).git.run({"branch", "--show-current"}).trimmed(),
                      QStringLiteral("feat/x"));
             QCOMPARE(bench.git({"branch", "--show-current"}), QStringLiteral("main"));
@@ -199,7 +199,7 @@ class BranchSheetsTest : public QObject {
         QCOMPARE(sheet->nameField()->text(), QStringLiteral(" main"));
         QVERIFY(sheet->createButton()->isEnabled());
         QVERIFY(!sheet->working());
-        QVERIFY(bench.model->status().errorMessage());
+        QVERIFY(OperationStatus::of(*bench.model).errorMessage());
     }
 
     void trackChecksOutARemoteBranchWithASlash() {

@@ -1,8 +1,8 @@
-#include "app/model/review_state.h"
 #include "app/views/sheets/commit_operation_sheet.h"
 #include "kit/history/log_scope.h"
 #include "operation_fixture.h"
 #include "support/commit_subjects.h"
+#include "support/model_reads.h"
 #include "support/widgets_test_main.h"
 
 using namespace corvask;
@@ -220,7 +220,7 @@ class CommitOperationSheetTest : public QObject {
         sheet->action(QStringLiteral("Revert"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(stopped.dismissed, 1, 60000);
         awaitOperationEnd(*model);
-        QVERIFY(model->reviewState().isReviewing());
+        QVERIFY(testing::isReviewing(*model));
         QVERIFY(repo.exists(QStringLiteral(".git/REVERT_HEAD")));
         repo.git({QStringLiteral("revert"), QStringLiteral("--abort")});
 

@@ -85,7 +85,7 @@ class DeleteSheetsTest : public QObject {
         QVERIFY(!sheet->deleteButton()->isEnabled());
         QVERIFY(bench.closedAfter());
         QVERIFY(!bench.localBranches().contains("gone"));
-        QCOMPARE(bench.model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*bench.model).errorMessage(), std::nullopt);
     }
 
     void deleteKeepsCommitsTheSheetNeverShowed_data() {
@@ -119,9 +119,9 @@ class DeleteSheetsTest : public QObject {
         QCOMPARE(bench.git({"rev-parse", "refs/heads/feature"}), moved);
         QCOMPARE(bench.git({"log", "-1", "--format=%s", "refs/heads/feature@{0}"}),
                  QStringLiteral("unseen 5"));
-        QCOMPARE(bench.model->status().notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*bench.model).notice(), std::nullopt);
         QCOMPARE(
-            bench.model->status().errorMessage(),
+            OperationStatus::of(*bench.model).errorMessage(),
             QStringLiteral("Delete branch failed: feature changed after it was shown, and %1 commits on it "
                            "are now on no other branch. Look at it again.")
                 .arg(own + 5));
@@ -133,7 +133,7 @@ class DeleteSheetsTest : public QObject {
         again->deleteButton()->click();
         QVERIFY(bench.closedAfter());
         QVERIFY(!bench.localBranches().contains("feature"));
-        QCOMPARE(bench.model->status().notice(), QStringLiteral("Deleted feature."));
+        QCOMPARE(OperationStatus::of(*bench.model).notice(), QStringLiteral("Deleted feature."));
     }
 
     void anUnreadableBranchIsNeverSaidToLoseNothing() {
@@ -149,7 +149,7 @@ class DeleteSheetsTest : public QObject {
         QCOMPARE(sheet->deleteButton()->text(), QStringLiteral("Delete"));
         sheet->deleteButton()->click();
         QVERIFY(bench.closedAfter()); // closes whatever git said
-        QVERIFY(bench.model->status().errorMessage());
+        QVERIFY(OperationStatus::of(*bench.model).errorMessage());
     }
 
     void cleanUpOffersMergedBranchesAndStopsAtGitsFirstRefusal() {
@@ -210,7 +210,7 @@ class DeleteSheetsTest : public QObject {
         QVERIFY(!left.contains(offered[0]));
         QVERIFY(left.contains(offered[1]));
         QVERIFY(left.contains(offered[2]));
-        QVERIFY(bench.model->status().errorMessage());
+        QVERIFY(OperationStatus::of(*bench.model).errorMessage());
     }
 
     void deleteRemoteBranchRemovesADashNameOnReturn() {

@@ -79,7 +79,7 @@ class ForcePushSheetTest : public QObject {
         QVERIFY(!sheet->action(QStringLiteral("Force Push"))->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
         awaitOperationEnd(*model);
-        QCOMPARE(model->status().notice(), QStringLiteral("Force pushed main."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Force pushed main."));
         QCOMPARE(rewritten.originTip(), rewritten.repo.head());
         settle(*model);
     }
@@ -109,7 +109,7 @@ class ForcePushSheetTest : public QObject {
         sheet->action(QStringLiteral("Force Push"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
         awaitOperationEnd(*model);
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Force push failed")));
         QCOMPARE(rewritten.originTip(), theirs);
         settle(*model);

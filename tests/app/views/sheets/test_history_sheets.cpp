@@ -8,6 +8,7 @@
 #include "app/views/sheets/reflog_sheet.h"
 #include "app/views/sheets/submodules_sheet.h"
 #include "sheet_fixture.h"
+#include "support/model_reads.h"
 #include "support/widgets_test_main.h"
 
 #include <QFile>
@@ -47,7 +48,8 @@ int bisectAnswers(const SheetBench& bench) {
 void waitForModel(SheetBench& bench) {
     QElapsedTimer waited;
     waited.start();
-    while ((bench.model->status().operation() || bench.model->refreshLoop()) && waited.elapsed() < 120000)
+    while ((OperationStatus::of(*bench.model).operation() || testing::isRefreshing(*bench.model)) &&
+           waited.elapsed() < 120000)
         QTest::qWait(10);
     bench.settleAll();
     settle(*bench.model);
@@ -169,7 +171,7 @@ class HistorySheetsTest : public QObject {
         QVERIFY(!sheet->updateButton()->isEnabled());
         waitForModel(bench);
         bench.settleAll();
-        QCOMPARE(bench.model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*bench.model).errorMessage(), std::nullopt);
         QVERIFY(!sheet->working());
         QVERIFY(sheet->updateButton()->isEnabled());
         QCOMPARE(sheet->stateTexts(), (QStringList{"Up to date", "Up to date", "Up to date"}));
@@ -200,7 +202,7 @@ class HistorySheetsTest : public QObject {
         BisectBar bar(*bench.model);
         bar.resize(900, 36);
         QVERIFY(bar.isHidden());
-        run(bench.model->historyOperations().startBisect(commitAt(bench.repo, hashes.first())));
+        run(HistoryOperations::of(*bench.model).startBisect(commitAt(bench.repo, hashes.first())));
         waitForModel(bench);
         QVERIFY(bar.isVisible());
         QVERIFY(!bar.found());
@@ -237,7 +239,7 @@ class HistorySheetsTest : public QObject {
         bar.button("Show")->click();
         bench.settleAll();
         waitForModel(bench);
-        QVERIFY(bench.model->presentation()->showsHistory());
+        QVERIFY(WindowPresentation::of(*bench.model)->showsHistory());
         QVERIFY(bench.history().selectedCommit());
         QCOMPARE(bench.history().selectedCommit()->hash, hashes[5]);
 

@@ -1,5 +1,5 @@
+#include "app/model/history_model.h"
 #include "app/model/operation_status.h"
-#include "app/model/review_state.h"
 #include "app/views/sheets/branch_sheet_view.h"
 #include "app/views/sheets/commit_operation_sheet.h"
 #include "app/views/sheets/interactive_rebase_sheet.h"
@@ -9,6 +9,7 @@
 #include "support/accessible_rows.h"
 #include "support/artefacts.h"
 #include "support/commit_subjects.h"
+#include "support/model_reads.h"
 #include "support/widgets_test_main.h"
 
 #include <QComboBox>
@@ -186,7 +187,7 @@ class InteractiveRebaseSheetTest : public QObject {
         QVERIFY(!sheet->action(QStringLiteral("Rebase"))->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
         awaitOperationEnd(*model);
-        QCOMPARE(model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         // Newest first: "two" took "three" in; "four" is gone.
         QCOMPARE(stack.subjects(), (QStringList{QStringLiteral("two"), QStringLiteral("One, reworded"),
                                                 QStringLiteral("five")}));
@@ -279,7 +280,7 @@ class InteractiveRebaseSheetTest : public QObject {
         sheet->action(QStringLiteral("Rebase"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
         awaitOperationEnd(*model);
-        QVERIFY(model->reviewState().isReviewing());
+        QVERIFY(testing::isReviewing(*model));
         QVERIFY(Repository(repo.path()).rebaseState());
         repo.git({QStringLiteral("rebase"), QStringLiteral("--abort")});
         settle(*model);
@@ -290,11 +291,12 @@ class InteractiveRebaseSheetTest : public QObject {
         auto model = makeViewModel(stack.repo.path(), watchers);
         run(model.start());
         const Commit base = commitAt(stack.repo, stack.base);
-        const BranchSheetView rebase(*model, *model->history(), BranchSheet::interactiveRebase(base), {});
+        const BranchSheetView rebase(*model, *HistoryModel::of(*model), BranchSheet::interactiveRebase(base),
+                                     {});
         QVERIFY(qobject_cast<InteractiveRebaseSheet*>(rebase.content()));
         QCOMPARE(rebase.width(), 620);
         const BranchSheetView pick(
-            *model, *model->history(),
+            *model, *HistoryModel::of(*model),
             BranchSheet::commit(CommitOperation::cherryPick, CommitSelection::one(base)), {});
         QVERIFY(qobject_cast<CommitOperationSheet*>(pick.content()));
         QCOMPARE(pick.width(), 460);

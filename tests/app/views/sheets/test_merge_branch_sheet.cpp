@@ -1,6 +1,6 @@
-#include "app/model/review_state.h"
 #include "app/views/sheets/merge_branch_sheet.h"
 #include "operation_fixture.h"
+#include "support/model_reads.h"
 #include "support/widgets_test_main.h"
 
 using namespace corvask;
@@ -172,7 +172,7 @@ class MergeBranchSheetTest : public QObject {
         sheet->action(QStringLiteral("Merge"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(conflicting.dismissed, 1, 60000);
         awaitOperationEnd(*model);
-        QVERIFY(model->reviewState().isReviewing());
+        QVERIFY(testing::isReviewing(*model));
         QVERIFY(branches.repo.exists(QStringLiteral(".git/MERGE_HEAD")));
         settle(*model);
     }

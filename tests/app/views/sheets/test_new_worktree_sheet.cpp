@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/worktree_state.h"
@@ -123,14 +124,14 @@ class NewWorktreeSheetTest : public QObject {
         QVERIFY(!fromCommit->baseField());
         delete fromCommit;
 
-        BranchStateWriter::setDefaultBase(model->branchState(), QStringLiteral("zeta"));
+        BranchStateWriter::setDefaultBase(BranchState::of(*model), QStringLiteral("zeta"));
         QCOMPARE(NewWorktreeSheet(model.get(), std::nullopt, {}).base(), QStringLiteral("zeta"));
-        BranchStateWriter::setDefaultBase(model->branchState(), std::nullopt);
+        BranchStateWriter::setDefaultBase(BranchState::of(*model), std::nullopt);
         QCOMPARE(NewWorktreeSheet(model.get(), std::nullopt, {}).base(), QStringLiteral("main"));
-        BranchStateWriter::setBranch(model->branchState(), std::nullopt);
+        BranchStateWriter::setBranch(BranchState::of(*model), std::nullopt);
         QCOMPARE(NewWorktreeSheet(model.get(), std::nullopt, {}).base(),
-                 model->branchState().branches().value(0));
-        BranchStateWriter::setBranches(model->branchState(), {});
+                 BranchState::of(*model).branches().value(0));
+        BranchStateWriter::setBranches(BranchState::of(*model), {});
         QCOMPARE(NewWorktreeSheet(model.get(), std::nullopt, {}).base(), QString());
         settle(*model);
     }
@@ -153,20 +154,20 @@ class NewWorktreeSheetTest : public QObject {
         QVERIFY(!sheet->createButton()->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(sheet->createButton()->isEnabled(), 60000);
         QCOMPARE(presented.dismissed, 0);
-        QVERIFY(model->status().errorMessage().value_or(QString()).startsWith(
+        QVERIFY(OperationStatus::of(*model).errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Could not create the worktree: ")));
         QCOMPARE(sheet->branchField()->text(), QStringLiteral("bad..name"));
         QCOMPARE(sheet->taskField()->toPlainText(), QStringLiteral("write the tests"));
 
         // "~/x" reaches git with the home folder.
-        model->status().dismissErrorMessage();
+        OperationStatus::of(*model).dismissErrorMessage();
         sheet->branchField()->setText(QStringLiteral("feature/one"));
         sheet->folderField()->setText(QStringLiteral("~/trees/one"));
         Q_EMIT sheet->folderField()->textEdited(sheet->folderField()->text());
         sheet->createButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
         const QString made = QDir::homePath() + QStringLiteral("/trees/one");
-        QCOMPARE(model->worktreeState().selectedPath(), made);
+        QCOMPARE(WorktreeState::of(*model).selectedPath(), made);
         const auto sessions = SessionStore::of(*model).worktreeSessions(made);
         QCOMPARE(sessions.size(), 1);
         QCOMPARE(sessions.first()->kind(), SessionKind::claude);
@@ -201,7 +202,7 @@ class NewWorktreeSheetTest : public QObject {
         sheet->createButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
         const auto sessions =
-            SessionStore::of(*model).worktreeSessions(model->worktreeState().selectedPath());
+            SessionStore::of(*model).worktreeSessions(WorktreeState::of(*model).selectedPath());
         QCOMPARE(sessions.size(), 1);
         QCOMPARE(sessions.first()->kind(), SessionKind::shell);
         QVERIFY(!sessions.first()->pending());
@@ -217,7 +218,8 @@ class NewWorktreeSheetTest : public QObject {
         QTest::keyClicks(unknown->branchField(), QStringLiteral("quiet"));
         unknown->createButton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(other.dismissed, 1, 60000);
-        QVERIFY(SessionStore::of(*model).worktreeSessions(model->worktreeState().selectedPath()).isEmpty());
+        QVERIFY(
+            SessionStore::of(*model).worktreeSessions(WorktreeState::of(*model).selectedPath()).isEmpty());
         settle(*model);
     }
 };

@@ -1,10 +1,10 @@
 #include "app/model/repository_fixture.h"
 #include "app/model/worktree_operations.h"
-#include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
 #include "app/views/sheets/fact.h"
 #include "app/views/sheets/place_picker.h"
 #include "app/views/sheets/switch_branch_sheet.h"
+#include "support/model_reads.h"
 #include "support/session_helpers.h"
 
 #include <QRadioButton>
@@ -40,7 +40,7 @@ class PlacePickerTest : public QObject {
         QCOMPARE(early.findChildren<QRadioButton*>().size(), 2);
 
         run(model.start());
-        run(model->worktreeOperations().selectWorktree(linked.linked));
+        run(WorktreeOperations::of(*model).selectWorktree(linked.linked));
         settle(*model);
         QCOMPARE(early.button(Place::here)->text(), QStringLiteral("Switch feature to it"));
         QVERIFY(early.button(Place::here)->isChecked());
@@ -73,7 +73,7 @@ class PlacePickerTest : public QObject {
         SessionStore& store = SessionStore::of(*model);
         const SessionStore::SessionPointer elsewhere = store.open(SessionKind::claude, workDir, true);
         const SessionStore::SessionPointer agent =
-            store.open(SessionKind::claude, model->worktreeState().selectedPath(), true);
+            store.open(SessionKind::claude, testing::selectedWorktree(*model), true);
         // The hooks' word rules over output activity, which a starting agent has plenty of.
         QVERIFY(appendStatus(*agent, "idle\n"));
         QCoro::waitFor(agent->readStatus());

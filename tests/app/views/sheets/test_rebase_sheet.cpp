@@ -1,3 +1,4 @@
+#include "app/model/history_model.h"
 #include "app/model/operation_status.h"
 #include "app/views/sheets/branch_sheet_view.h"
 #include "app/views/sheets/commit_column.h"
@@ -148,7 +149,7 @@ class RebaseSheetTest : public QObject {
         QVERIFY(!sheet->action(QStringLiteral("Rebase"))->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(ready.dismissed, 1, 60000);
         awaitOperationEnd(*model);
-        QCOMPARE(model->status().notice(), QStringLiteral("Rebased main onto target."));
+        QCOMPARE(OperationStatus::of(*model).notice(), QStringLiteral("Rebased main onto target."));
         QCOMPARE(diverged.repo.git({QStringLiteral("rev-parse"), QStringLiteral("HEAD~1")}).trimmed(),
                  diverged.repo.git({QStringLiteral("rev-parse"), QStringLiteral("target")}).trimmed());
         QCOMPARE(diverged.repo.read(QStringLiteral("a.txt")), QByteArray("changed\n"));
@@ -228,13 +229,13 @@ class RebaseSheetTest : public QObject {
         repo.commitFile(QStringLiteral("a.txt"), "a\n");
         auto model = makeViewModel(repo.path(), watchers);
         run(model.start());
-        const BranchSheetView merge(*model, *model->history(), BranchSheet::merge(QStringLiteral("main")),
-                                    {});
+        const BranchSheetView merge(*model, *HistoryModel::of(*model),
+                                    BranchSheet::merge(QStringLiteral("main")), {});
         QVERIFY(qobject_cast<MergeBranchSheet*>(merge.content()));
-        const BranchSheetView rebase(*model, *model->history(), BranchSheet::rebase(QStringLiteral("main")),
-                                     {});
+        const BranchSheetView rebase(*model, *HistoryModel::of(*model),
+                                     BranchSheet::rebase(QStringLiteral("main")), {});
         QVERIFY(qobject_cast<RebaseSheet*>(rebase.content()));
-        const BranchSheetView reset(*model, *model->history(),
+        const BranchSheetView reset(*model, *HistoryModel::of(*model),
                                     BranchSheet::reset(commitAt(repo, QStringLiteral("HEAD"))), {});
         QVERIFY(qobject_cast<ResetSheet*>(reset.content()));
         QCOMPARE(reset.width(), 460);

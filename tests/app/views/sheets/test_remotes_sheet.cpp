@@ -4,6 +4,7 @@
 #include "app/views/sheets/remote_editor.h"
 #include "app/views/sheets/remotes_sheet.h"
 #include "sheet_fixture.h"
+#include "support/model_reads.h"
 #include "support/widgets_test_main.h"
 
 #include <QLabel>
@@ -28,7 +29,8 @@ QString remotesList(const SheetBench& bench) {
 void finish(SheetBench& bench) {
     QElapsedTimer waited;
     waited.start();
-    while ((bench.model->status().operation() || bench.model->refreshLoop()) && waited.elapsed() < 120000)
+    while ((OperationStatus::of(*bench.model).operation() || testing::isRefreshing(*bench.model)) &&
+           waited.elapsed() < 120000)
         QTest::qWait(10);
     bench.settleAll();
     settle(*bench.model);
@@ -119,7 +121,7 @@ class RemotesSheetTest : public QObject {
         sheet->rowButton("-foo", "Remove…")->click();
         sheet->rowButton("-foo", "Remove")->click();
         finish(bench);
-        QCOMPARE(bench.model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*bench.model).errorMessage(), std::nullopt);
         QVERIFY(!remotesList(bench).contains("-foo"));
         QCOMPARE(sheet->remotes()->size(), 1);
         QCOMPARE(sheet->removing(), std::nullopt);
@@ -144,18 +146,18 @@ class RemotesSheetTest : public QObject {
         QVERIFY(!sheet->rowButton("taken", "Remove…")->isEnabled());
         finish(bench);
         QVERIFY(editor->saveButton()->isEnabled());
-        QVERIFY(bench.model->status().errorMessage());
+        QVERIFY(OperationStatus::of(*bench.model).errorMessage());
         QCOMPARE(sheet->editor(), editor);
         QCOMPARE(editor->nameField()->text(), QStringLiteral("taken"));
         QCOMPARE(bench.git({"remote", "get-url", "origin"}), QStringLiteral("/tmp/moved.git"));
 
-        bench.model->status().dismissErrorMessage();
+        OperationStatus::of(*bench.model).dismissErrorMessage();
         editor->nameField()->setText(QStringLiteral(" upstream "));
         editor->urlField()->setText(bare->path());
         QTest::keyClick(editor->nameField(), Qt::Key_Enter, Qt::KeypadModifier);
         finish(bench);
         QVERIFY(!bench.closedAfter());
-        QCOMPARE(bench.model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*bench.model).errorMessage(), std::nullopt);
         QCOMPARE(sheet->editing(), std::nullopt);
         QCOMPARE(bench.git({"remote", "get-url", "upstream"}), bare->path());
         QVERIFY(sheet->row("upstream"));
@@ -167,7 +169,7 @@ class RemotesSheetTest : public QObject {
         finish(bench);
         QVERIFY(sheet->rowButton("upstream", "Fetch")->isEnabled());
         QCOMPARE(sheet->remotes(), before);
-        QCOMPARE(bench.model->status().notice(), QStringLiteral("Fetched upstream."));
+        QCOMPARE(OperationStatus::of(*bench.model).notice(), QStringLiteral("Fetched upstream."));
 
         sheet->doneButton()->button()->click();
         QVERIFY(bench.closedAfter());

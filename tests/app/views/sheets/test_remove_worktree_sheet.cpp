@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/review_state.h"
 #include "app/model/worktree_state.h"
 #include "app/sessions/session_store.h"
@@ -21,7 +22,7 @@ QString workDir;
 namespace {
 
 std::optional<Worktree> listed(const RepositoryState& model, const QString& path) {
-    for (const Worktree& worktree : model.worktreeState().worktrees())
+    for (const Worktree& worktree : WorktreeState::of(model).worktrees())
         if (worktree.path == path) return worktree;
     return std::nullopt;
 }
@@ -48,7 +49,7 @@ class RemoveWorktreeSheetTest : public QObject {
         Linked linked;
         auto model = makeViewModel(linked.repo.path(), watchers);
         run(model.start());
-        BranchStateWriter::setDefaultBase(model->branchState(), QStringLiteral("main"));
+        BranchStateWriter::setDefaultBase(BranchState::of(*model), QStringLiteral("main"));
         const Worktree main = *listed(*model, linked.repo.path());
         const Worktree feature = *listed(*model, linked.linked);
 
@@ -81,9 +82,9 @@ class RemoveWorktreeSheetTest : public QObject {
              true},
             {"notes",
              [&] {
-                 ReviewRecord record = model->reviewState().record();
+                 ReviewRecord record = ReviewState::of(*model).record();
                  record.notes = {testNote(linked.linked, QStringLiteral("a.txt"), QStringLiteral("n"))};
-                 ReviewStateWriter::setRecord(model->reviewState(), record);
+                 ReviewStateWriter::setRecord(ReviewState::of(*model), record);
              },
              feature,
              {QStringLiteral("1 unresolved notes in this worktree are deleted with it.")},
@@ -140,7 +141,7 @@ class RemoveWorktreeSheetTest : public QObject {
         Linked linked;
         auto model = makeViewModel(linked.repo.path(), watchers);
         run(model.start());
-        BranchStateWriter::setDefaultBase(model->branchState(), QStringLiteral("main"));
+        BranchStateWriter::setDefaultBase(BranchState::of(*model), QStringLiteral("main"));
         const Worktree feature = *listed(*model, linked.linked);
         Presented presented;
         auto* sheet = presented.show(new RemoveWorktreeSheet(model.get(), feature, presented.dismiss()), 480);

@@ -144,7 +144,7 @@ class ResetSheetTest : public QObject {
         QCOMPARE(pushed.repo.head(), pushed.base);
         QCOMPARE(pushed.repo.read(QStringLiteral("a.txt")), QByteArray("a\n"));
         QVERIFY(!pushed.repo.exists(QStringLiteral("b.txt")));
-        QCOMPARE(model->status().notice(),
+        QCOMPARE(OperationStatus::of(*model).notice(),
                  QStringLiteral("Moved main to %1. The commits it left can still be found in the reflog.")
                      .arg(pushed.base.left(7)));
         settle(*model);
@@ -208,11 +208,12 @@ class ResetSheetTest : public QObject {
         settle(*model);
         if (refusal.isEmpty()) {
             QCOMPARE(pushed.repo.head(), pushed.base);
-            QCOMPARE(model->status().errorMessage(), std::nullopt);
+            QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
         } else {
-            QCOMPARE(model->status().errorMessage(), QStringLiteral("Reset failed: ") + refusal);
-            QVERIFY2(!model->status().notice().value_or(QString()).startsWith(QStringLiteral("Moved")),
-                     qPrintable(model->status().notice().value_or(QString())));
+            QCOMPARE(OperationStatus::of(*model).errorMessage(), QStringLiteral("Reset failed: ") + refusal);
+            QVERIFY2(
+                !OperationStatus::of(*model).notice().value_or(QString()).startsWith(QStringLiteral("Moved")),
+                qPrintable(OperationStatus::of(*model).notice().value_or(QString())));
             QCOMPARE(pushed.repo.head(), head);
             QCOMPARE(pushed.repo.read(QStringLiteral("a.txt")), QByteArray("changed\n"));
         }

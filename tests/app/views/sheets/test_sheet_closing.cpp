@@ -101,7 +101,7 @@ class SheetClosingTest : public QObject {
         bench.repo.git({"checkout", "--quiet", "main"});
         bench.repo.commitFile(QStringLiteral("m.txt"), "m\n", QStringLiteral("On main"));
         bench.start();
-        bench.model->presentation()->showHistory();
+        WindowPresentation::of(*bench.model)->showHistory();
         bench.settleAll();
 
         openAndPress(bench, Sheet(sheet), base, topic);
@@ -111,8 +111,8 @@ class SheetClosingTest : public QObject {
         std::optional<bool> operationLabelled;
         std::optional<bool> noticeShown;
         connect(dialog, &QDialog::finished, this, [&] {
-            operationLabelled = bench.model->status().operation().has_value();
-            noticeShown = bench.model->status().notice().has_value();
+            operationLabelled = OperationStatus::of(*bench.model).operation().has_value();
+            noticeShown = OperationStatus::of(*bench.model).notice().has_value();
         });
         QTRY_VERIFY_WITH_TIMEOUT(operationLabelled.has_value(), 60000);
         QCOMPARE(*operationLabelled, true);
@@ -121,9 +121,9 @@ class SheetClosingTest : public QObject {
         bench.settleAll();
         QVERIFY(!bench.history().sheet());
         // The operation still ends as before: its label goes and its notice comes.
-        QCOMPARE(bench.model->status().operation(), std::nullopt);
-        QCOMPARE(bench.model->status().errorMessage(), std::nullopt);
-        QCOMPARE(bench.model->status().notice().has_value(), notices);
+        QCOMPARE(OperationStatus::of(*bench.model).operation(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*bench.model).errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*bench.model).notice().has_value(), notices);
     }
 };
 

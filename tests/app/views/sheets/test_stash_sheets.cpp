@@ -44,7 +44,7 @@ struct StashChangesBench {
         run(bench.model.refresh());
         bench.settleAll();
         sheet = new StashChangesSheet(*bench.model, [this] {
-            if (!closed) closedWhileOperating = bool(this->bench.model->status().operation());
+            if (!closed) closedWhileOperating = bool(OperationStatus::of(*this->bench.model).operation());
             closed = true;
         });
         auto* layout = new QVBoxLayout(&dialog);
@@ -100,7 +100,7 @@ class StashSheetsTest : public QObject {
         bench.pressReturn();
         QVERIFY(!sheet->createButton()->isEnabled());
         QVERIFY(bench.closedAfter());
-        QCOMPARE(bench.model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*bench.model).errorMessage(), std::nullopt);
         QCOMPARE(bench.git({"branch", "--show-current"}), QStringLiteral("rescued"));
         QCOMPARE(stashCount(bench), 0);
         QVERIFY(bench.repo.exists(QStringLiteral("s0.txt")));
@@ -144,7 +144,7 @@ class StashSheetsTest : public QObject {
         auto* sheet = bench.open<DropStashSheet>(BranchSheet::dropStash(stash));
         sheet->dropButton()->click();
         QVERIFY(bench.closedAfter());
-        QCOMPARE(bench.model->status().errorMessage(),
+        QCOMPARE(OperationStatus::of(*bench.model).errorMessage(),
                  QStringLiteral(
                      "Drop stash failed: The stash “shared” is gone. Another worktree may have popped or "
                      "dropped it."));
@@ -207,7 +207,7 @@ class StashSheetsTest : public QObject {
         QCOMPARE(first->checkState(), first->text() == "*.txt" ? Qt::Checked : Qt::Unchecked);
         sheet->stashButton()->click();
         QVERIFY(stashing.stashed());
-        QCOMPARE(bench.model->status().errorMessage(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*bench.model).errorMessage(), std::nullopt);
         QCOMPARE(bench.repo.read(QStringLiteral("a.txt")), QByteArray("a changed\n"));
         QCOMPARE(bench.repo.read(QStringLiteral("*.txt")), QByteArray("star\n"));
         QVERIFY(bench.git({"diff", "--cached", "--name-only"}).contains("c.txt"));

@@ -72,7 +72,7 @@ class SyncSheetTest : public QObject {
         dialog->open();
         QTest::keyClick(dialog, Qt::Key_Return);
         QVERIFY(dialog->isVisible());
-        QCOMPARE(model->status().operation(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*model).operation(), std::nullopt);
         auto* sheet = dialog->findChild<SyncSheet*>();
         QCOMPARE(dialog->width(), SyncSheet::width);
         QTRY_VERIFY_WITH_TIMEOUT(sheet->action(QStringLiteral("Rebase"))->isEnabled(), 60000);
@@ -89,7 +89,7 @@ class SyncSheetTest : public QObject {
             Diverged diverged;
             auto model = makeViewModel(diverged.repo.path(), watchers);
             run(model.start());
-            QVERIFY(model->branchState().hasDiverged());
+            QVERIFY(BranchState::of(*model).hasDiverged());
             Presented presented;
             auto* sheet = presented.show(new SyncSheet(model.get(), presented.dismiss()), SyncSheet::width);
             // Return before the preview does nothing.
@@ -118,7 +118,7 @@ class SyncSheetTest : public QObject {
             sheet->action(rebasing ? QStringLiteral("Rebase") : QStringLiteral("Merge"))->click();
             QTRY_COMPARE_WITH_TIMEOUT(presented.dismissed, 1, 60000);
             awaitOperationEnd(*model);
-            QCOMPARE(model->status().errorMessage(), std::nullopt);
+            QCOMPARE(OperationStatus::of(*model).errorMessage(), std::nullopt);
             const QStringList subjects = diverged.subjects();
             if (rebasing)
                 QCOMPARE(subjects.mid(0, 3), (QStringList{QStringLiteral("mine"), QStringLiteral("theirs 2"),

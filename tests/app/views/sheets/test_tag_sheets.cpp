@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/operation_status.h"
 #include "app/ui/elided_label.h"
 #include "app/views/sheets/delete_tag_sheet.h"
@@ -92,7 +93,7 @@ class TagSheetsTest : public QObject {
         QCOMPARE(bench.git({"tag", "-l", "--format=%(contents)", "v2"}),
                  QStringLiteral("Release\nwith notes"));
         QVERIFY(origin->git({"tag", "--list"}).split('\n').contains("v2"));
-        QCOMPARE(bench.model->status().notice(), std::optional<QString>("Pushed v2 to origin."));
+        QCOMPARE(OperationStatus::of(*bench.model).notice(), std::optional<QString>("Pushed v2 to origin."));
     }
 
     // In the message, Return is a new line and Ctrl+Return creates, as in the commit box; not before
@@ -126,9 +127,9 @@ class TagSheetsTest : public QObject {
         QVERIFY(sheet->deleteButton()->isDefault());
         QVERIFY(!sheet->remoteWarning()->isVisibleTo(sheet));
         QVERIFY(sheet->remoteToggle()->isEnabled()); // not known yet
-        BranchStateWriter::setRemoteTags(bench.model->branchState(), QSet<QString>{});
+        BranchStateWriter::setRemoteTags(BranchState::of(*bench.model), QSet<QString>{});
         QVERIFY(!sheet->remoteToggle()->isEnabled());
-        BranchStateWriter::setRemoteTags(bench.model->branchState(), QSet<QString>{"-x"});
+        BranchStateWriter::setRemoteTags(BranchState::of(*bench.model), QSet<QString>{"-x"});
         QVERIFY(sheet->remoteToggle()->isEnabled());
         sheet->remoteToggle()->click();
         QVERIFY(sheet->remoteWarning()->isVisibleTo(sheet));
@@ -139,7 +140,8 @@ class TagSheetsTest : public QObject {
         QVERIFY(bench.closedAfter());
         QCOMPARE(bench.git({"tag", "--list"}), QString());
         QCOMPARE(origin->git({"tag", "--list"}).trimmed(), QString());
-        QCOMPARE(bench.model->status().notice(), std::optional<QString>("Deleted -x here and on origin."));
+        QCOMPARE(OperationStatus::of(*bench.model).notice(),
+                 std::optional<QString>("Deleted -x here and on origin."));
     }
 
     void aTagMovedAfterItWasShownStays() {
@@ -148,7 +150,7 @@ class TagSheetsTest : public QObject {
         bench.repo.git({"tag", "-a", "-m", "shown", "v1"});
         bench.start();
         auto* sheet = bench.open<DeleteTagSheet>(BranchSheet::deleteTag(tagNamed(bench.history(), "v1")));
-        BranchStateWriter::setRemoteTags(bench.model->branchState(), QSet<QString>{"v1"});
+        BranchStateWriter::setRemoteTags(BranchState::of(*bench.model), QSet<QString>{"v1"});
 
         // Someone moves the tag to a commit that nothing else holds, and pushes it.
         const QString tree = bench.git({"rev-parse", "HEAD^{tree}"});
@@ -162,9 +164,9 @@ class TagSheetsTest : public QObject {
         QVERIFY(bench.closedAfter());
         QCOMPARE(bench.git({"rev-parse", "refs/tags/v1"}), moved);
         QCOMPARE(origin->git({"tag", "--list"}).trimmed(), QStringLiteral("v1"));
-        QCOMPARE(bench.model->status().errorMessage(),
+        QCOMPARE(OperationStatus::of(*bench.model).errorMessage(),
                  QStringLiteral("Delete tag failed: v1 changed after it was shown. Look at it again."));
-        QCOMPARE(bench.model->status().notice(), std::nullopt);
+        QCOMPARE(OperationStatus::of(*bench.model).notice(), std::nullopt);
     }
 
     void aToggleOriginTurnedOffDeletesHereOnly() {
@@ -175,7 +177,7 @@ class TagSheetsTest : public QObject {
         bench.start();
         auto* sheet = bench.open<DeleteTagSheet>(BranchSheet::deleteTag(tagNamed(bench.history(), "y")));
         sheet->remoteToggle()->click();
-        BranchStateWriter::setRemoteTags(bench.model->branchState(), QSet<QString>{"z"});
+        BranchStateWriter::setRemoteTags(BranchState::of(*bench.model), QSet<QString>{"z"});
         QVERIFY(!sheet->remoteWarning()->isVisibleTo(sheet));
         sheet->deleteButton()->click();
         QVERIFY(bench.closedAfter());

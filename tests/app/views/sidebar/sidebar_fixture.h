@@ -3,7 +3,7 @@
 #include "app/model/repository_fixture.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
-#include "app/model/worktree_state.h"
+#include "support/model_reads.h"
 #include "support/review_state_writer.h"
 
 #include "app/views/sidebar/sidebar.h"
@@ -35,8 +35,8 @@ struct SidebarFixture {
 
     ~SidebarFixture() {
         // The switch is a user default, kept across the tests of one run.
-        if (model && model->reviewState().ignoresWhitespace())
-            model->reviewOperations().setIgnoresWhitespace(false);
+        if (model && ReviewState::of(*model).ignoresWhitespace())
+            ReviewOperations::of(*model).setIgnoresWhitespace(false);
         if (model) settle(*model);
         sidebar.reset();
     }
@@ -46,13 +46,12 @@ struct SidebarFixture {
     // A note of the selected worktree on the file's first line.
     ReviewNote addNote(const QString& path, const QString& body,
                        ReviewNote::Status status = ReviewNote::Status::open) {
-        ReviewNote note =
-            ReviewNote::make(model->worktreeState().selectedPath(), path, ReviewNote::Side::new_, 1,
-                             QStringLiteral("line"), QString(), body);
+        ReviewNote note = ReviewNote::make(testing::selectedWorktree(*model), path, ReviewNote::Side::new_, 1,
+                                           QStringLiteral("line"), QString(), body);
         note.status = status;
-        ReviewRecord record = model->reviewState().record();
+        ReviewRecord record = ReviewState::of(*model).record();
         record.notes.append(note);
-        ReviewStateWriter::setRecord(model->reviewState(), record);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
         return note;
     }
 

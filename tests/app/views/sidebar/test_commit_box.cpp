@@ -1,8 +1,8 @@
+#include "app/model/changes_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
-#include "app/model/worktree_state.h"
 #include "sidebar_fixture.h"
 
 #include "app/ui/prominent_button.h"
@@ -100,7 +100,7 @@ class CommitBoxTest : public QObject {
 
         // Blanks keep the box open, hide the placeholder and commit nothing.
         QTest::keyClicks(box->editor(), QStringLiteral("   "));
-        QCOMPARE(f.model->reviewState().commitMessage(), QStringLiteral("   "));
+        QCOMPARE(ReviewState::of(*f.model).commitMessage(), QStringLiteral("   "));
         QVERIFY(!box->placeholder()->isVisible());
         QVERIFY(!box->canCommit());
         press(box->editor(), Qt::Key_Return, Qt::ControlModifier);
@@ -112,7 +112,7 @@ class CommitBoxTest : public QObject {
         press(box->editor(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_COMPARE_WITH_TIMEOUT(lastSubject(f.repo), QStringLiteral("Subject line"), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!box->isExpanded(), 60000);
-        QCOMPARE(f.model->reviewState().commitMessage(), QString());
+        QCOMPARE(ReviewState::of(*f.model).commitMessage(), QString());
         QCOMPARE(box->summaryLabel()->text(), QStringLiteral("Nothing to commit"));
     }
 
@@ -201,13 +201,13 @@ class CommitBoxTest : public QObject {
         QVERIFY(!box->isExpanded());
 
         // A message left in the model opens a box that was never opened.
-        f.model->reviewState().setCommitMessage(QStringLiteral("kept"));
+        ReviewState::of(*f.model).setCommitMessage(QStringLiteral("kept"));
         QVERIFY(box->isExpanded());
         press(box->editor(), Qt::Key_Escape);
         QVERIFY(box->isExpanded());
-        f.model->reviewState().setCommitMessage(QString());
+        ReviewState::of(*f.model).setCommitMessage(QString());
         QVERIFY(!box->isExpanded());
-        f.model->reviewState().setAmend(true);
+        ReviewState::of(*f.model).setAmend(true);
         QVERIFY(box->isExpanded());
         press(box->editor(), Qt::Key_Escape);
         QVERIFY(box->isExpanded());
@@ -223,8 +223,8 @@ class CommitBoxTest : public QObject {
         QAction* amendLast =
             SidebarFixture::action(box->moreMenu(), QStringLiteral("Amend Last Commit\u2026"));
         amendLast->trigger();
-        QVERIFY(f.model->reviewState().amend());
-        QTRY_COMPARE_WITH_TIMEOUT(f.model->reviewState().commitMessage(), QStringLiteral("Second"), 60000);
+        QVERIFY(ReviewState::of(*f.model).amend());
+        QTRY_COMPARE_WITH_TIMEOUT(ReviewState::of(*f.model).commitMessage(), QStringLiteral("Second"), 60000);
         QVERIFY(box->amendCheck()->isVisible());
         QVERIFY(box->amendCheck()->isChecked());
         QCOMPARE(box->commitButton()->text(), QStringLiteral("Amend"));
@@ -234,14 +234,14 @@ class CommitBoxTest : public QObject {
 
         // Unticking keeps the loaded text.
         box->amendCheck()->click();
-        QVERIFY(!f.model->reviewState().amend());
-        QCOMPARE(f.model->reviewState().commitMessage(), QStringLiteral("Second"));
+        QVERIFY(!ReviewState::of(*f.model).amend());
+        QCOMPARE(ReviewState::of(*f.model).commitMessage(), QStringLiteral("Second"));
         box->amendCheck()->click();
         box->editor()->setPlainText(QStringLiteral("Second, reworded"));
         // The click left the focus on Amend: the chord still commits.
         press(box->amendCheck(), Qt::Key_Return, Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(lastSubject(f.repo), QStringLiteral("Second, reworded"), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.model->reviewState().amend(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ReviewState::of(*f.model).amend(), 60000);
         QCOMPARE(f.repo.git({QStringLiteral("rev-list"), QStringLiteral("--count"), QStringLiteral("HEAD")})
                      .trimmed(),
                  QStringLiteral("2"));
@@ -259,8 +259,8 @@ class CommitBoxTest : public QObject {
         QVERIFY(!SidebarFixture::action(box->moreMenu(), QStringLiteral("Commit and Push"))->isEnabled());
         box->editor()->setPlainText(QStringLiteral("Pushed from the box"));
         SidebarFixture::action(box->moreMenu(), QStringLiteral("Commit and Push"))->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(f.model->status().notice(), QStringLiteral("Committed and pushed main."),
-                                  60000);
+        QTRY_COMPARE_WITH_TIMEOUT(OperationStatus::of(*f.model).notice(),
+                                  QStringLiteral("Committed and pushed main."), 60000);
         QCOMPARE(remote
                      ->git({QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%s"),
                             QStringLiteral("main")})
@@ -301,12 +301,12 @@ class CommitBoxTest : public QObject {
         QVERIFY(!SidebarFixture::action(menu, QStringLiteral("Undo Last Commit"))->isEnabled());
         QVERIFY(SidebarFixture::action(menu, QStringLiteral("Stash Changes\u2026"))->isEnabled());
         SidebarFixture::action(menu, QStringLiteral("Stash Changes\u2026"))->trigger();
-        QVERIFY(f.model->presentation()->asksToStash());
+        QVERIFY(WindowPresentation::of(*f.model)->asksToStash());
 
-        run(f.model->reviewOperations().setScope(DiffScope::staged));
+        run(ReviewOperations::of(*f.model).setScope(DiffScope::staged));
         f.repo.git({QStringLiteral("add"), QStringLiteral("a.txt")});
         f.reload();
-        QVERIFY(!f.model->worktreeState().changes().isEmpty());
+        QVERIFY(!ChangesState::of(*f.model).changes().isEmpty());
         QVERIFY(
             !SidebarFixture::action(f.sidebar->commitBox()->moreMenu(), QStringLiteral("Stash Changes\u2026"))
                  ->isEnabled());
@@ -321,10 +321,10 @@ class CommitBoxTest : public QObject {
         QMenu* menu = f.sidebar->commitBox()->moreMenu();
         QVERIFY(SidebarFixture::action(menu, QStringLiteral("Undo Last Commit"))->isEnabled());
         SidebarFixture::action(menu, QStringLiteral("Undo Last Commit"))->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(f.model->reviewState().commitMessage(), QStringLiteral("Take me back"),
+        QTRY_COMPARE_WITH_TIMEOUT(ReviewState::of(*f.model).commitMessage(), QStringLiteral("Take me back"),
                                   60000);
         QCOMPARE(lastSubject(f.repo), QStringLiteral("First"));
-        QTRY_VERIFY_WITH_TIMEOUT(f.model->worktreeState().hasStagedChanges(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(ChangesState::of(*f.model).hasStagedChanges(), 60000);
 
         SidebarFixture::action(f.sidebar->commitBox()->moreMenu(), QStringLiteral("Stage All"))->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(

@@ -1,6 +1,6 @@
+#include "app/model/changes_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/review_operations.h"
-#include "app/model/worktree_state.h"
 #include "sidebar_fixture.h"
 
 #include "app/model/review_state.h"
@@ -14,6 +14,7 @@
 #include "app/views/common/status_badge.h"
 #include "kit/git/diff_scope.h"
 #include "support/artefacts.h"
+#include "support/model_reads.h"
 #include "support/widgets_test_main.h"
 
 #include <QClipboard>
@@ -147,8 +148,8 @@ class FileRowTest : public QObject {
             f.addNote(QStringLiteral("a.txt"), QStringLiteral("open"));
         for (int i = 0; i < 2; ++i)
             f.addNote(QStringLiteral("a.txt"), QStringLiteral("done"), ReviewNote::Status::resolved);
-        QCOMPARE(f.model->reviewState().fileNoteCount(QStringLiteral("a.txt")), 3);
-        QCOMPARE(f.model->reviewState().fileNoteCount(QStringLiteral("b.txt")), 0);
+        QCOMPARE(ReviewState::of(*f.model).fileNoteCount(QStringLiteral("a.txt")), 3);
+        QCOMPARE(ReviewState::of(*f.model).fileNoteCount(QStringLiteral("b.txt")), 0);
     }
 
     void theHighlightPrefersFocusAndCountsKeepTheirWidth() {
@@ -183,7 +184,7 @@ class FileRowTest : public QObject {
                                   60000);
         QCOMPARE(f.repo.git({QStringLiteral("diff"), QStringLiteral("--name-only")}), QString());
         // A toggle click does not focus the file.
-        QCOMPARE(f.model->reviewState().focusedFile(), std::nullopt);
+        QCOMPARE(ReviewState::of(*f.model).focusedFile(), std::nullopt);
         settle(*f.model);
         clickToggle();
         QTRY_COMPARE_WITH_TIMEOUT(changedFile(*f.model, QStringLiteral("a.txt")).stageState(),
@@ -192,7 +193,7 @@ class FileRowTest : public QObject {
         settle(*f.model);
 
         // The review presentation offers no toggle.
-        f.model->reviewOperations().setIgnoresWhitespace(true);
+        ReviewOperations::of(*f.model).setIgnoresWhitespace(true);
         QVERIFY(!FileRow(*f.model, changedFile(*f.model, QStringLiteral("a.txt"))).showsToggle());
     }
 
@@ -233,8 +234,8 @@ class FileRowTest : public QObject {
         QCOMPARE(SidebarFixture::titles(menu.get()), titles);
 
         // The review presentation ends with Show in Files.
-        run(f.model->reviewOperations().setScope(DiffScope::staged));
-        f.model->reviewOperations().setIgnoresWhitespace(true);
+        run(ReviewOperations::of(*f.model).setScope(DiffScope::staged));
+        ReviewOperations::of(*f.model).setIgnoresWhitespace(true);
         settle(*f.model);
         if (path == QStringLiteral("staged.txt")) {
             menu.reset(f.sidebar->fileMenu(changedFile(*f.model, path), nullptr));
@@ -264,7 +265,7 @@ class FileRowTest : public QObject {
         FileManager::useRevealer([&shown](const QUrl& url) { shown.append(url); });
         SidebarFixture::action(menu.get(), QStringLiteral("Show in Files"))->trigger();
         FileManager::useRevealer({});
-        QCOMPARE(shown, QList<QUrl>{QUrl::fromLocalFile(f.model->worktreeState().selectedPath() +
+        QCOMPARE(shown, QList<QUrl>{QUrl::fromLocalFile(testing::selectedWorktree(*f.model) +
                                                         QStringLiteral("/src/app.js"))});
 
         std::unique_ptr<QMenu> binary(
@@ -272,15 +273,15 @@ class FileRowTest : public QObject {
         QVERIFY(!SidebarFixture::action(binary.get(), QStringLiteral("Copy Diff"))->isEnabled());
 
         // Marking from the menu renews a lapsed mark.
-        f.model->reviewOperations().setViewed({file}, true);
+        ReviewOperations::of(*f.model).setViewed({file}, true);
         f.repo.write(QStringLiteral("src/app.js"), "one\n2\n3\n4\n5\n6\nseven\neight\n");
         f.reload();
         const FileChanges changed = changedFile(*f.model, QStringLiteral("src/app.js"));
-        QVERIFY(f.model->reviewState().changedSinceViewed(changed));
+        QVERIFY(ReviewState::of(*f.model).changedSinceViewed(changed));
         menu.reset(f.sidebar->fileMenu(changed, nullptr));
         SidebarFixture::action(menu.get(), QStringLiteral("Mark as Viewed"))->trigger();
-        QVERIFY(f.model->reviewState().isViewed(changed));
-        QVERIFY(!f.model->reviewState().changedSinceViewed(changed));
+        QVERIFY(ReviewState::of(*f.model).isViewed(changed));
+        QVERIFY(!ReviewState::of(*f.model).changedSinceViewed(changed));
         menu.reset(f.sidebar->fileMenu(changed, nullptr));
         QVERIFY(SidebarFixture::action(menu.get(), QStringLiteral("Mark as Not Viewed")));
     }
@@ -311,11 +312,11 @@ class FileRowTest : public QObject {
         QCOMPARE(SidebarFixture::titles(ignore), patterns);
         ignore->actions().first()->trigger();
         const QString pattern = QString(patterns.first()).replace(QStringLiteral("&&"), QStringLiteral("&"));
-        QTRY_COMPARE_WITH_TIMEOUT(f.model->status().notice(),
+        QTRY_COMPARE_WITH_TIMEOUT(OperationStatus::of(*f.model).notice(),
                                   QStringLiteral("Added ") + pattern + QStringLiteral(" to .gitignore."),
                                   60000);
         QCOMPARE(f.repo.read(QStringLiteral(".gitignore")), pattern.toUtf8() + '\n');
-        QVERIFY(!paths(f.model->worktreeState().changes()).contains(path));
+        QVERIFY(!paths(ChangesState::of(*f.model).changes()).contains(path));
     }
 
     void stagesUnstagesDiscardsAndRestores() {
@@ -339,7 +340,7 @@ class FileRowTest : public QObject {
 
         menu.reset(f.sidebar->fileMenu(changedFile(*f.model, QStringLiteral("a.txt")), nullptr));
         SidebarFixture::action(menu.get(), QStringLiteral("Discard Unstaged Changes"))->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(f.model->worktreeState().changes().size(), 0, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(ChangesState::of(*f.model).changes().size(), 0, 60000);
         QCOMPARE(f.repo.read(QStringLiteral("a.txt")), QByteArray("a\n"));
         settle(*f.model);
         QCOMPARE(f.shown(), (QStringList{QStringLiteral("No uncommitted changes."),
@@ -348,7 +349,7 @@ class FileRowTest : public QObject {
             f.sidebar->discardMenu(f.sidebar->list()->discards().first(), nullptr));
         QVERIFY(SidebarFixture::action(discardMenu.get(), QStringLiteral("Copy Patch"))->isEnabled());
         SidebarFixture::action(discardMenu.get(), QStringLiteral("Copy Patch"))->trigger();
-        QCOMPARE(QGuiApplication::clipboard()->text(), f.model->reviewState().discards().first().patch);
+        QCOMPARE(QGuiApplication::clipboard()->text(), ReviewState::of(*f.model).discards().first().patch);
 
         // Restore is the link at the row's end.
         SidebarList* list = f.sidebar->list();

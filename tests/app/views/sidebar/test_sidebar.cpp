@@ -67,8 +67,8 @@ class SidebarTest : public QObject {
         // A discard is never filtered away.
         f.repo.write(QStringLiteral("keep.txt"), "changed\n");
         f.reload();
-        run(f.model->reviewOperations().discard(changedFile(*f.model, QStringLiteral("keep.txt")),
-                                                std::nullopt));
+        run(ReviewOperations::of(*f.model).discard(changedFile(*f.model, QStringLiteral("keep.txt")),
+                                                   std::nullopt));
 
         f.sidebar->list()->filterField()->setText(filter);
         QCOMPARE(f.sidebar->filter(), filter);
@@ -122,7 +122,7 @@ class SidebarTest : public QObject {
         f.repo.write(QStringLiteral("odd/file1.txt"), "y\n");
         f.reload();
         QCOMPARE(f.sidebar->list()->header(QStringLiteral("Viewed"))->count, 5);
-        QVERIFY(f.model->reviewState().changedSinceViewed(
+        QVERIFY(ReviewState::of(*f.model).changedSinceViewed(
             changedFile(*f.model, QStringLiteral("odd/file1.txt"))));
         QCOMPARE(f.sidebar->list()->header(QStringLiteral("Viewed"))->actions.first().title,
                  QStringLiteral("Mark All as Not Viewed"));
@@ -165,15 +165,15 @@ class SidebarTest : public QObject {
             f.repo.write(QString::fromLatin1(name), "x\n");
         f.start();
         if (viewedB)
-            f.model->reviewOperations().setViewed({changedFile(*f.model, QStringLiteral("b.txt"))}, true);
-        f.model->reviewState().setFocusedFile(focused.isEmpty() ? std::nullopt
-                                                                : std::optional<QString>(focused));
-        f.model->presentation()->setScrollTarget(std::nullopt);
+            ReviewOperations::of(*f.model).setViewed({changedFile(*f.model, QStringLiteral("b.txt"))}, true);
+        ReviewState::of(*f.model).setFocusedFile(focused.isEmpty() ? std::nullopt
+                                                                   : std::optional<QString>(focused));
+        WindowPresentation::of(*f.model)->setScrollTarget(std::nullopt);
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QApplication::sendEvent(f.sidebar->list(), &press);
         QCOMPARE(press.isAccepted(), handled);
-        QCOMPARE(f.model->reviewState().focusedFile(), expected);
-        QCOMPARE(f.model->presentation()->scrollTarget(), expected);
+        QCOMPARE(ReviewState::of(*f.model).focusedFile(), expected);
+        QCOMPARE(WindowPresentation::of(*f.model)->scrollTarget(), expected);
     }
 
     void arrowKeysPassOnWithoutFiles() {
@@ -183,7 +183,7 @@ class SidebarTest : public QObject {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
         QApplication::sendEvent(f.sidebar->list(), &press);
         QVERIFY(!press.isAccepted());
-        QCOMPARE(f.model->reviewState().focusedFile(), std::nullopt);
+        QCOMPARE(ReviewState::of(*f.model).focusedFile(), std::nullopt);
     }
 
     void aClickFocusesTheRowAndScrollsTheDiff() {
@@ -192,15 +192,15 @@ class SidebarTest : public QObject {
         for (int i = 0; i < 40; ++i)
             f.repo.write(QStringLiteral("dir/file%1.txt").arg(i, 2, 10, QLatin1Char('0')), "x\n");
         f.start();
-        f.model->reviewState().setFocusedHunk(HunkStop{QStringLiteral("keep.txt"), DiffPart::unstaged, 0});
+        ReviewState::of(*f.model).setFocusedHunk(HunkStop{QStringLiteral("keep.txt"), DiffPart::unstaged, 0});
         f.clickFile(QStringLiteral("dir/file03.txt"));
         QVERIFY(f.sidebar->listFocused());
-        QCOMPARE(f.model->reviewState().focusedFile(), QStringLiteral("dir/file03.txt"));
-        QCOMPARE(f.model->reviewState().focusedHunk(), std::nullopt);
-        QCOMPARE(f.model->presentation()->scrollTarget(), QStringLiteral("dir/file03.txt"));
+        QCOMPARE(ReviewState::of(*f.model).focusedFile(), QStringLiteral("dir/file03.txt"));
+        QCOMPARE(ReviewState::of(*f.model).focusedHunk(), std::nullopt);
+        QCOMPARE(WindowPresentation::of(*f.model)->scrollTarget(), QStringLiteral("dir/file03.txt"));
 
         // Far down the list, the arrow brings the row into view.
-        f.model->reviewState().setFocusedFile(QStringLiteral("dir/file38.txt"));
+        ReviewState::of(*f.model).setFocusedFile(QStringLiteral("dir/file38.txt"));
         QTest::keyClick(f.sidebar->list(), Qt::Key_Down);
         const QRectF row = f.sidebar->list()->fileRect(QStringLiteral("dir/file39.txt"));
         const int top = f.sidebar->list()->verticalScrollBar()->value();
@@ -223,7 +223,7 @@ class SidebarTest : public QObject {
         f.sidebar = std::make_unique<Sidebar>(f.model.get());
         QCOMPARE(f.shown(), QStringList());
         run(f.model.start());
-        run(f.model->reviewOperations().setScope(scope));
+        run(ReviewOperations::of(*f.model).setScope(scope));
         QCOMPARE(f.shown(), QStringList{text});
         // The commit box goes with the branch scope.
         QCOMPARE(f.sidebar->commitBox()->isVisibleTo(f.sidebar.get()), scope != DiffScope::branch);
@@ -235,14 +235,14 @@ class SidebarTest : public QObject {
         f.repo.write(QStringLiteral("keep.txt"), "changed\n");
         f.start();
         QVERIFY(f.sidebar->commitBox()->isVisible());
-        f.model->reviewOperations().setIgnoresWhitespace(true);
+        ReviewOperations::of(*f.model).setIgnoresWhitespace(true);
         QVERIFY(!f.sidebar->commitBox()->isVisible());
-        f.model->reviewOperations().setIgnoresWhitespace(false);
+        ReviewOperations::of(*f.model).setIgnoresWhitespace(false);
         QVERIFY(f.sidebar->commitBox()->isVisible());
-        f.model->reviewOperations().setRoundView(
+        ReviewOperations::of(*f.model).setRoundView(
             RoundView::sinceCommit(CommitSummary{QStringLiteral("abc1234"), QStringLiteral("s"), {}}));
         QVERIFY(!f.sidebar->commitBox()->isVisible());
-        f.model->reviewOperations().setRoundView(RoundView::all());
+        ReviewOperations::of(*f.model).setRoundView(RoundView::all());
         QVERIFY(f.sidebar->commitBox()->isVisible());
         settle(*f.model);
     }
@@ -260,15 +260,15 @@ class SidebarTest : public QObject {
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         run(model.start());
-        model->reviewState().setIsReviewing(true);
+        ReviewState::of(*model).setIsReviewing(true);
         QVERIFY(sidebar->isVisible());
         QCOMPARE(sidebar->toReview().size(), 1);
         window.resize(1100, 640);
         grab(window, QStringLiteral("sidebar-window"));
         // Taken off screen and back, its view state starts again.
         sidebar->setFilter(QStringLiteral("kept only while shown"));
-        model->reviewState().setIsReviewing(false);
-        model->reviewState().setIsReviewing(true);
+        ReviewState::of(*model).setIsReviewing(false);
+        ReviewState::of(*model).setIsReviewing(true);
         QCOMPARE(sidebar->filter(), QString());
         settle(*model);
     }
@@ -299,15 +299,15 @@ class SidebarTest : public QObject {
         f.repo.write(QStringLiteral("notes/gone.txt"), "changed\n");
         f.start();
 
-        run(f.model->reviewOperations().discard(changedFile(*f.model, QStringLiteral("notes/gone.txt")),
-                                                std::nullopt));
-        f.model->reviewOperations().setViewed({changedFile(*f.model, QStringLiteral("README.md"))}, true);
+        run(ReviewOperations::of(*f.model).discard(changedFile(*f.model, QStringLiteral("notes/gone.txt")),
+                                                   std::nullopt));
+        ReviewOperations::of(*f.model).setViewed({changedFile(*f.model, QStringLiteral("README.md"))}, true);
         f.addNote(QStringLiteral("src/app.js"), QStringLiteral("Name this constant"));
         f.addNote(QStringLiteral("src/app.js"), QStringLiteral("Handle the empty case"),
                   ReviewNote::Status::requested);
         f.addNote(QStringLiteral("notes/gone.txt"), QStringLiteral("Outdated remark"));
-        f.model->reviewState().setFocusedFile(QStringLiteral("docs/guide.md"));
-        f.model->reviewState().setCommitMessage(QStringLiteral("Tidy the sidebar"));
+        ReviewState::of(*f.model).setFocusedFile(QStringLiteral("docs/guide.md"));
+        ReviewState::of(*f.model).setCommitMessage(QStringLiteral("Tidy the sidebar"));
         f.sidebar->setShowsOutdated(true);
 
         QCOMPARE(f.shown(),

@@ -1,5 +1,5 @@
+#include "app/model/changes_state.h"
 #include "app/model/review_state.h"
-#include "app/model/worktree_state.h"
 #include "sidebar_fixture.h"
 
 #include "app/model/review_operations.h"
@@ -38,13 +38,13 @@ class SidebarAccessTest : public QObject {
         f.repo.write(QStringLiteral("new.txt"), "n\n");
         QFile::remove(f.repo.path() + QStringLiteral("/gone.txt"));
         f.start();
-        f.model->reviewOperations().setViewed(
-            {*std::find_if(f.model->worktreeState().changes().cbegin(),
-                           f.model->worktreeState().changes().cend(),
+        ReviewOperations::of(*f.model).setViewed(
+            {*std::find_if(ChangesState::of(*f.model).changes().cbegin(),
+                           ChangesState::of(*f.model).changes().cend(),
                            [](const FileChanges& c) { return c.path() == QLatin1String("new.txt"); })},
             true);
         f.addNote(QStringLiteral("a.txt"), QStringLiteral("Say **why**"));
-        f.model->reviewState().setFocusedFile(QStringLiteral("a.txt"));
+        ReviewState::of(*f.model).setFocusedFile(QStringLiteral("a.txt"));
         SidebarList* list = f.sidebar->list();
         QAccessibleInterface* access = accessibleOf(list);
         QCOMPARE(access->role(), QAccessible::List);
@@ -69,7 +69,7 @@ class SidebarAccessTest : public QObject {
         // The default action is a click: the file is focused, as the mouse would.
         QAccessibleInterface* gone = accessibleChild(list, QStringLiteral("Deleted"));
         gone->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QCOMPARE(f.model->reviewState().focusedFile(), QStringLiteral("gone.txt"));
+        QCOMPARE(ReviewState::of(*f.model).focusedFile(), QStringLiteral("gone.txt"));
         QVERIFY(accessibleChild(list, QStringLiteral("Deleted"))->state().selected);
     }
 
@@ -82,7 +82,7 @@ class SidebarAccessTest : public QObject {
         f.addNote(QStringLiteral("f00.txt"), QStringLiteral("A note"));
         SidebarList* list = f.sidebar->list();
         list->setFocus();
-        f.model->reviewState().setFocusedFile(QStringLiteral("f00.txt"));
+        ReviewState::of(*f.model).setFocusedFile(QStringLiteral("f00.txt"));
 
         // The Menu key opens the focused row's menu, wherever the list's middle is.
         QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, list->rect().center(),
@@ -120,7 +120,7 @@ class SidebarAccessTest : public QObject {
         // Return acts on the focused row: the note below shows its file.
         QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
         QTest::keyClick(list, Qt::Key_Return);
-        QCOMPARE(f.model->reviewState().focusedFile(), QStringLiteral("f00.txt"));
+        QCOMPARE(ReviewState::of(*f.model).focusedFile(), QStringLiteral("f00.txt"));
     }
 
     // A click, left or right, puts the keyboard on the row: the arrows go on from it, and Shift+F10
@@ -141,9 +141,9 @@ class SidebarAccessTest : public QObject {
         };
         const int second = rowNamed(QStringLiteral("Untracked, f1.txt"));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rows.rowRect(second).center());
-        QCOMPARE(f.model->reviewState().focusedFile(), QStringLiteral("f1.txt"));
+        QCOMPARE(ReviewState::of(*f.model).focusedFile(), QStringLiteral("f1.txt"));
         QTest::keyClick(list, Qt::Key_Down);
-        QCOMPARE(f.model->reviewState().focusedFile(), QStringLiteral("f2.txt"));
+        QCOMPARE(ReviewState::of(*f.model).focusedFile(), QStringLiteral("f2.txt"));
 
         // A right click, whose menu is gone, moves the keyboard too.
         const int first = rowNamed(QStringLiteral("Untracked, f0.txt"));
@@ -151,14 +151,14 @@ class SidebarAccessTest : public QObject {
         QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, rows.rowRect(first).center());
         takePopup();
         QCOMPARE(list->painted().focusRow(), first);
-        QCOMPARE(f.model->reviewState().focusedFile(), QStringLiteral("f0.txt"));
+        QCOMPARE(ReviewState::of(*f.model).focusedFile(), QStringLiteral("f0.txt"));
         QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
         auto* menu = QApplication::activePopupWidget();
         QVERIFY(menu);
         QCOMPARE(menu->pos(), list->viewport()->mapToGlobal(rows.rowRect(first).center()));
         takePopup();
         QTest::keyClick(list, Qt::Key_Down);
-        QCOMPARE(f.model->reviewState().focusedFile(), QStringLiteral("f1.txt"));
+        QCOMPARE(ReviewState::of(*f.model).focusedFile(), QStringLiteral("f1.txt"));
     }
 };
 

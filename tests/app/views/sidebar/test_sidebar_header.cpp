@@ -106,7 +106,7 @@ class SidebarHeaderTest : public QObject {
         std::unique_ptr<QMenu> menu(f.sidebar->header()->contextMenu(nullptr));
         SidebarFixture::action(menu.get(), QStringLiteral("Open Pull Request on GitHub"))->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(
-            f.model->status().notice(),
+            OperationStatus::of(*f.model).notice(),
             QStringLiteral("Origin is not on GitHub, so there is no pull request page to open."), 60000);
         f.repo.git({QStringLiteral("remote"), QStringLiteral("set-url"), QStringLiteral("origin"),
                     QStringLiteral("git@github.com:owner/repo.git")});

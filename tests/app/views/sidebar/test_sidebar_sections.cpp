@@ -1,5 +1,5 @@
-#include "app/model/worktree_state.h"
 #include "sidebar_fixture.h"
+#include "support/model_reads.h"
 #include "support/review_state_writer.h"
 
 #include "app/model/review_operations.h"
@@ -92,7 +92,7 @@ class SidebarSectionsTest : public QObject {
         QCOMPARE(openActions[1].title, QStringLiteral("Copy as Markdown"));
         openActions[1].run();
         QCOMPARE(QGuiApplication::clipboard()->text(),
-                 NotesMarkdown::markdown(f.model->reviewState().noteGroups().open));
+                 NotesMarkdown::markdown(ReviewState::of(*f.model).noteGroups().open));
         QVERIFY(QGuiApplication::clipboard()->text().contains(QStringLiteral("Sent")));
         QVERIFY(!QGuiApplication::clipboard()->text().contains(QStringLiteral("On b")));
 
@@ -105,11 +105,11 @@ class SidebarSectionsTest : public QObject {
         Q_UNUSED(onA);
 
         // With a commit view shown every unresolved note is open.
-        f.model->reviewOperations().setRoundView(
+        ReviewOperations::of(*f.model).setRoundView(
             RoundView::sinceCommit(CommitSummary{f.repo.head().left(7), QStringLiteral("s"), {}}));
         QCOMPARE(f.sidebar->list()->header(QStringLiteral("Open notes"))->count, 3);
         QVERIFY(!f.sidebar->list()->header(QStringLiteral("Outdated")));
-        f.model->reviewOperations().setRoundView(RoundView::all());
+        ReviewOperations::of(*f.model).setRoundView(RoundView::all());
         settle(*f.model);
     }
 
@@ -161,12 +161,12 @@ class SidebarSectionsTest : public QObject {
         QCOMPARE(f.sidebar->confirmation()->informativeText(), QStringLiteral("This cannot be undone."));
         answer(*f.sidebar, false);
         QVERIFY(!f.sidebar->deletion());
-        QCOMPARE(f.model->reviewState().worktreeNotes().size(), count);
+        QCOMPARE(ReviewState::of(*f.model).worktreeNotes().size(), count);
 
         deleteAll();
         answer(*f.sidebar, true);
         QVERIFY(!f.sidebar->deletion());
-        QCOMPARE(f.model->reviewState().worktreeNotes().size(), 0);
+        QCOMPARE(ReviewState::of(*f.model).worktreeNotes().size(), 0);
         QCOMPARE(f.shown(), QStringList{QStringLiteral("No uncommitted changes.")});
     }
 
@@ -174,18 +174,18 @@ class SidebarSectionsTest : public QObject {
         SidebarFixture f;
         f.repo.commitFile(QStringLiteral("a.txt"), "a\n");
         f.start();
-        ReviewRecord record = f.model->reviewState().record();
+        ReviewRecord record = ReviewState::of(*f.model).record();
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (int i = 0; i < 6; ++i) {
             DiscardRecord discard = DiscardRecord::lineDiscard(
-                f.model->worktreeState().selectedPath(), QStringLiteral("dir/file%1.txt").arg(i),
+                testing::selectedWorktree(*f.model), QStringLiteral("dir/file%1.txt").arg(i),
                 i == 0 ? QString() : QStringLiteral("patch %1").arg(i));
             discard.date = now.addSecs(-60 * (6 - i));
             record.discards.append(discard);
         }
         record.discards.append(DiscardRecord::lineDiscard(QStringLiteral("/elsewhere"),
                                                           QStringLiteral("x.txt"), QStringLiteral("p")));
-        ReviewStateWriter::setRecord(f.model->reviewState(), record);
+        ReviewStateWriter::setRecord(ReviewState::of(*f.model), record);
 
         // Newest first, five of six, file names only.
         QCOMPARE(
@@ -214,19 +214,19 @@ class SidebarSectionsTest : public QObject {
                 "They can no longer be restored. Discards are also forgotten on their own after 14 days."));
         answer(*f.sidebar, false);
         QVERIFY(!f.sidebar->forgettingDiscards());
-        QCOMPARE(f.model->reviewState().discards().size(), 6);
+        QCOMPARE(ReviewState::of(*f.model).discards().size(), 6);
         f.runSectionAction(QStringLiteral("Discarded"), -1);
         answer(*f.sidebar, true);
-        QCOMPARE(f.model->reviewState().discards().size(), 0);
-        QCOMPARE(f.model->reviewState().record().discards.size(), 1);
+        QCOMPARE(ReviewState::of(*f.model).discards().size(), 0);
+        QCOMPARE(ReviewState::of(*f.model).record().discards.size(), 1);
         QVERIFY(!f.sidebar->list()->header(QStringLiteral("Discarded")));
 
         // Five or fewer: no Show All.
-        record = f.model->reviewState().record();
+        record = ReviewState::of(*f.model).record();
         for (int i = 0; i < 5; ++i)
             record.discards.append(DiscardRecord::lineDiscard(
-                f.model->worktreeState().selectedPath(), QStringLiteral("f%1").arg(i), QStringLiteral("p")));
-        ReviewStateWriter::setRecord(f.model->reviewState(), record);
+                testing::selectedWorktree(*f.model), QStringLiteral("f%1").arg(i), QStringLiteral("p")));
+        ReviewStateWriter::setRecord(ReviewState::of(*f.model), record);
         QCOMPARE(f.sidebar->list()->header(QStringLiteral("Discarded"))->actions.size(), 1);
         QCOMPARE(f.shown().size(), 7);
     }
@@ -241,10 +241,10 @@ class SidebarSectionsTest : public QObject {
                           QStringLiteral("Add c with a subject long enough to be cut at the edge"));
         f.start();
         QVERIFY(!f.sidebar->list()->header(QStringLiteral("Commits")));
-        ReviewRecord record = f.model->reviewState().record();
-        record.bases.insert(f.model->worktreeState().selectedPath(), QStringLiteral("main"));
-        ReviewStateWriter::setRecord(f.model->reviewState(), record);
-        run(f.model->reviewOperations().setScope(DiffScope::branch));
+        ReviewRecord record = ReviewState::of(*f.model).record();
+        record.bases.insert(testing::selectedWorktree(*f.model), QStringLiteral("main"));
+        ReviewStateWriter::setRecord(ReviewState::of(*f.model), record);
+        run(ReviewOperations::of(*f.model).setScope(DiffScope::branch));
         const SectionHeader* commits = f.sidebar->list()->header(QStringLiteral("Commits"));
         QVERIFY(commits);
         QCOMPARE(commits->count, 2);
@@ -265,7 +265,7 @@ class SidebarSectionsTest : public QObject {
 
         const LoadCounter loads(*f.model);
         list->clickAt(list->itemRect(*commitItem).center() - QPointF(0, list->verticalScrollBar()->value()));
-        QCOMPARE(f.model->reviewState().roundView(), RoundView::sinceCommit(newest));
+        QCOMPARE(ReviewState::of(*f.model).roundView(), RoundView::sinceCommit(newest));
         settle(*f.model);
         // One click, one load.
         QCOMPARE(loads.count, 1);
@@ -276,7 +276,7 @@ class SidebarSectionsTest : public QObject {
             grab(*f.sidebar,
                  dark ? QStringLiteral("sidebar-commits-dark") : QStringLiteral("sidebar-commits-light"));
         }
-        f.model->reviewOperations().setRoundView(RoundView::all());
+        ReviewOperations::of(*f.model).setRoundView(RoundView::all());
     }
 };
 
