@@ -327,9 +327,7 @@ void fromTheKeystroke(const QString& repo, double gitPeak) {
     QElapsedTimer clock;
     clock.start();
     double firstPage = -1;
-    bool walking = true;
-    while (walking || firstPage < 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const auto sample = [&] {
         const ProcessMemory now = ProcessMemory::now();
         ProcessMemory& peak = firstPage < 0 ? loadingPeak : afterPeak;
         if (now.childrenMB > peak.childrenMB) {
@@ -337,10 +335,23 @@ void fromTheKeystroke(const QString& repo, double gitPeak) {
             peak.commands = now.commands;
         }
         peak.programMB = std::max(peak.programMB, now.programMB);
-        if (firstPage < 0 && history.commits().size() >= HistoryModel::pageSize && !history.isLoading())
+        return now;
+    };
+    // The page ends the first span where the model publishes it, before it reads anything after it: a
+    // turn of the event loop that publishes the page also starts the branch facts' git and paints.
+    const QMetaObject::Connection published =
+        QObject::connect(&history, &HistoryModel::isLoadingChanged, &history, [&] {
+            if (firstPage >= 0 || history.commits().size() < HistoryModel::pageSize || history.isLoading())
+                return;
+            sample();
             firstPage = double(clock.elapsed());
-        walking = now.children > 0 && clock.elapsed() < 60000;
+        });
+    bool walking = true;
+    while (walking || firstPage < 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        walking = sample().children > 0 && clock.elapsed() < 60000;
     }
+    QObject::disconnect(published);
     QCoro::waitFor(std::move(starting));
     report(QStringLiteral("history-memory (from the keystroke to the first page, git children)"),
            loadingPeak.childrenMB, gitPeak, 1.0, QStringLiteral("git"), QStringLiteral("MB"));

@@ -238,13 +238,12 @@ QCoro::Task<> HistoryModel::reload() {
         assign(m_hasMore, !isSearching() && m_commits.size() >= limit, &HistoryModel::hasMoreChanged);
     setIsLoading(false);
 
-    auto localRead = onGitPool(this, [repository] { return repository.localBranchNames(); });
-    QStringList local = co_await localRead;
-    if (!self) co_return;
-    assign(m_localBranches, std::move(local), &HistoryModel::localBranchesChanged);
+    // The local names are the refs' own, already newest first: a git of their own would run beside the
+    // walk, which holds the whole history in memory until it has printed it.
     auto refsRead = onGitPool(this, orEmpty([repository] { return repository.branches(); }));
     QList<BranchRef> refs = co_await refsRead;
     if (!self) co_return;
+    assign(m_localBranches, BranchRef::localNames(refs), &HistoryModel::localBranchesChanged);
     const bool firstRead = !std::exchange(m_refsKnown, true);
     if (!assign(m_refs, std::move(refs), &HistoryModel::refsChanged) && firstRead) Q_EMIT refsChanged();
     auto stashesRead = onGitPool(this, orEmpty([repository] { return repository.stashes(); }));

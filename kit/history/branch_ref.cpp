@@ -106,6 +106,13 @@ std::optional<BranchRef> BranchRef::parseLine(QStringView line) {
     return ref;
 }
 
+QStringList BranchRef::localNames(const QList<BranchRef>& refs) {
+    QStringList names;
+    for (const BranchRef& ref : refs)
+        if (ref.kind == Kind::local) names.append(ref.name);
+    return names;
+}
+
 size_t qHash(const BranchRef& ref, size_t seed) {
     return qHashMulti(seed, int(ref.kind), ref.name, ref.tip, ref.date, qHashOptional(ref.upstream),
                       ref.upstreamGone, ref.ahead, ref.behind);

@@ -4,6 +4,7 @@
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace corvask {
@@ -37,6 +38,9 @@ struct BranchRef {
     // left out.
     static QList<BranchRef> parseRefs(QStringView output);
     static std::optional<BranchRef> parseLine(QStringView line);
+    // The local branches' names, in the order the refs come: from `Repository::branches`, newest
+    // first, as `Repository::localBranchNames` gives them.
+    static QStringList localNames(const QList<BranchRef>& refs);
 
     friend bool operator==(const BranchRef&, const BranchRef&) = default;
 };

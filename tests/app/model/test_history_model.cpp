@@ -106,6 +106,28 @@ class HistoryModelTest : public QObject {
         QVERIFY(model.stashes().isEmpty());
     }
 
+    // The local names come newest tip first, tips of one time in name order, as git's own committer-date
+    // sort gives them; remote refs and tags of the same names are not among them.
+    void localBranchesAreNewestFirstAsGitSortsThem() {
+        TempRepo repo;
+        qint64 clock = 1700000000;
+        QByteArray stream = linearCommits("refs/heads/main", 1, clock);
+        // Tips an hour apart in this order, so time and name order disagree; the last two share a time.
+        for (const QByteArray& name : QByteArrayList{"zeta", "alpha", "mid/b", "mid/a"}) {
+            if (name != "mid/a") clock += 3600;
+            stream += "commit refs/heads/" + name + "\ncommitter A <a@x> " + QByteArray::number(clock) +
+                      " +0000\ndata 1\n" + name.left(1) + "\nfrom refs/heads/main\n\n";
+        }
+        stream += "reset refs/remotes/origin/zeta\nfrom refs/heads/mid/a\n\n";
+        fastImport(repo, stream);
+        repo.git({QStringLiteral("tag"), QStringLiteral("alpha"), QStringLiteral("zeta")});
+        HistoryModel model;
+        run(loadModel(model, repo));
+        const QStringList newestFirst{"mid/a", "mid/b", "alpha", "zeta", "main"};
+        QCOMPARE(model.localBranches(), newestFirst);
+        QCOMPARE(model.localBranches(), repo.repository().localBranchNames());
+    }
+
     // The log shows, and stops loading, before the branch facts are read: finding the merged branches
     // can walk a long history whole.
     void theLogIsPublishedBeforeTheBranchFacts() {
