@@ -172,6 +172,26 @@ class RepositoryWindowTest : public QObject {
         model->presentation()->setShowsHistory(false);
     }
 
+    // The history's columns are made when it first shows, not with the window, and the tab key still
+    // meets them right after the pane, before the sidebar, as when they were made with it.
+    void theHistoryIsBuiltWhenFirstShownInItsTabPlace() {
+        TempRepo repo;
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        auto* pane = qobject_cast<HistoryView*>(window.historyColumn());
+        QVERIFY(pane);
+        QVERIFY(!pane->log());
+        QVERIFY(showHistory(window));
+        QVERIFY(pane->log() && pane->detail() && pane->log()->isVisible());
+        QWidget* after = pane->nextInFocusChain();
+        QVERIFY(pane->isAncestorOf(after));
+        while (pane->isAncestorOf(after))
+            after = after->nextInFocusChain();
+        QCOMPARE(after, window.sidebarColumn());
+        model->presentation()->setShowsHistory(false);
+        model->reviewState().setIsReviewing(false);
+    }
+
     // History picked in a window of the default size: the detail beside the log gets its width and shows
     // the picked commit.
     void theHistoryPaneShowsAPickedCommit() {
