@@ -122,7 +122,7 @@ QCoro::Task<> CorvaskApp::openFolder(QString folder) {
         co_await std::move(saying);
         co_return;
     }
-    QCoro::Task<QString> resolve = RepositoryOpening::mainWorktreeRootAsync(*topLevel);
+    QCoro::Task<QString> resolve = RepositoryOpening::rootOf(location);
     const QString root = co_await std::move(resolve);
     WindowOpener::shared().openRepositoryWindow(root);
     RepositoryModel* model = RepositoryRegistry::shared().model(root);
