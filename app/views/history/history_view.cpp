@@ -37,8 +37,26 @@ HistoryView::HistoryView(RepositoryState& model, QWidget* parent)
 
 void HistoryView::setVisible(bool visible) {
     // Built while still hidden, so that the columns show with the pane, not a pass after it.
-    if (visible && !m_split) buildColumns();
+    if (visible) built();
     QWidget::setVisible(visible);
+}
+
+HistoryView& HistoryView::built() const {
+    auto* self = const_cast<HistoryView*>(this);
+    if (!m_split) self->buildColumns();
+    return *self;
+}
+
+BranchesColumn* HistoryView::branches() const {
+    return built().m_branches;
+}
+
+HistoryLog* HistoryView::log() const {
+    return built().m_log;
+}
+
+QWidget* HistoryView::detail() const {
+    return built().m_detail;
 }
 
 void HistoryView::buildColumns() {
@@ -64,13 +82,17 @@ void HistoryView::buildColumns() {
 }
 
 void HistoryView::keepTabOrder() {
-    // Widgets made late join the window's focus chain at its end: the columns go back after the pane,
-    // where the tab key met them when they were made with it.
+    // Widgets made late join the window's tab order at its end: the columns' go back after the
+    // widget before the pane, where the tab key met them when they were made with it.
+    const auto takesTab = [](const QWidget* widget) { return (widget->focusPolicy() & Qt::TabFocus) != 0; };
+    QWidget* previous = nullptr;
+    for (QWidget* widget = previousInFocusChain(); widget != this && !previous;
+         widget = widget->previousInFocusChain())
+        if (takesTab(widget) && !isAncestorOf(widget)) previous = widget;
+    if (!previous) return;
     QList<QWidget*> columns;
-    for (QWidget* widget = m_split; widget == m_split || m_split->isAncestorOf(widget);
-         widget = widget->nextInFocusChain())
-        columns.append(widget);
-    QWidget* previous = this;
+    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain())
+        if (takesTab(widget) && isAncestorOf(widget)) columns.append(widget);
     for (QWidget* widget : std::as_const(columns)) {
         QWidget::setTabOrder(previous, widget);
         previous = widget;

@@ -14,19 +14,20 @@ class RepositoryState;
 
 // The history pane: the branches column (while shown), the log column and the selected commit's
 // detail, side by side in a split the user can drag. The columns are built when the pane first
-// shows, as a window opens on its sessions and changes; its sheets show from the start.
+// shows or one is asked for, as a window opens on its sessions and changes; its sheets show from
+// the start.
 class HistoryView : public QWidget {
     Q_OBJECT
 
   public:
     explicit HistoryView(RepositoryState& model, QWidget* parent = nullptr);
 
-    // The columns: null until the pane first shows.
-    BranchesColumn* branches() const { return m_branches; }
-    HistoryLog* log() const { return m_log; }
+    // The columns, made when first shown or asked for.
+    BranchesColumn* branches() const;
+    HistoryLog* log() const;
     // Puts the detail column in its place; the pane takes ownership.
     void setDetail(QWidget* detail);
-    QWidget* detail() const { return m_detail; }
+    QWidget* detail() const;
     // Shows the history model's sheet over the pane.
     BranchSheetPresenter* sheets() const { return m_sheets; }
 
@@ -40,6 +41,7 @@ class HistoryView : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    HistoryView& built() const;
     void buildColumns();
     void keepTabOrder();
     bool showsBranches() const;

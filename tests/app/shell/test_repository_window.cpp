@@ -173,21 +173,29 @@ class RepositoryWindowTest : public QObject {
     }
 
     // The history's columns are made when it first shows, not with the window, and the tab key still
-    // meets them right after the pane, before the sidebar, as when they were made with it.
+    // meets them together, before the sidebar's, as when they were made with the window.
     void theHistoryIsBuiltWhenFirstShownInItsTabPlace() {
         TempRepo repo;
         RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
         RepositoryWindow window(repo.path(), model, shell->app.get());
         auto* pane = qobject_cast<HistoryView*>(window.historyColumn());
         QVERIFY(pane);
-        QVERIFY(!pane->log());
+        QVERIFY(!pane->findChild<HistoryLog*>());
         QVERIFY(showHistory(window));
-        QVERIFY(pane->log() && pane->detail() && pane->log()->isVisible());
-        QWidget* after = pane->nextInFocusChain();
-        QVERIFY(pane->isAncestorOf(after));
-        while (pane->isAncestorOf(after))
-            after = after->nextInFocusChain();
-        QCOMPARE(after, window.sidebarColumn());
+        QVERIFY(pane->findChild<HistoryLog*>() && pane->log()->isVisible());
+        QList<qsizetype> history;
+        QList<qsizetype> sidebar;
+        qsizetype index = 0;
+        for (QWidget* widget = window.nextInFocusChain(); widget != &window;
+             widget = widget->nextInFocusChain()) {
+            if (!(widget->focusPolicy() & Qt::TabFocus)) continue;
+            if (pane->isAncestorOf(widget)) history.append(index);
+            if (window.sidebarColumn()->isAncestorOf(widget)) sidebar.append(index);
+            ++index;
+        }
+        QVERIFY(!history.isEmpty() && !sidebar.isEmpty());
+        QCOMPARE(history.last() - history.first() + 1, history.size());
+        QVERIFY(history.last() < sidebar.first());
         model->presentation()->setShowsHistory(false);
         model->reviewState().setIsReviewing(false);
     }
