@@ -1,5 +1,6 @@
 #include "app/shell/corvask_app.h"
 
+#include "app/model/git_pool.h"
 #include "app/model/preferences.h"
 #include "app/model/recent_repositories.h"
 #include "app/model/repository_model.h"
@@ -27,8 +28,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QProgressDialog>
 #include <QSessionManager>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotimer.h>
 
 namespace corvask {
 
@@ -85,12 +90,17 @@ void CorvaskApp::launch(const QStringList& folders) {
         showWelcome();
         return;
     }
+    // The window is built once git has found the repository; meanwhile a pool fills the font database
+    // from fontconfig, most of the first font's load, which is safe on any thread. The fonts themselves
+    // load after it on the GUI thread, as each thread keeps its own, in a pass apart from the window's.
+    m_fontsLoaded = QtConcurrent::run(&gitPool(), [] {
+                        QFontDatabase::families();
+                        Font::fixedFamily();
+                    }).then(this, [] { Font::warmUp(); });
     // Something is to open: the welcome window shows only when nothing did, so it does not flash
     // up and away at every start.
     captureWindowActions();
     openThenWelcome(folders);
-    // The window is built once git has found the repository; meanwhile its fonts load.
-    Font::warmUp();
 }
 
 QCoro::Task<> CorvaskApp::openThenWelcome(QStringList folders) {
@@ -122,8 +132,15 @@ QCoro::Task<> CorvaskApp::openFolder(QString folder) {
         co_await std::move(saying);
         co_return;
     }
-    QCoro::Task<QString> resolve = RepositoryOpening::mainWorktreeRootAsync(*topLevel);
+    QCoro::Task<QString> resolve = RepositoryOpening::rootOf(location);
     const QString root = co_await std::move(resolve);
+    // The window's first text would wait for the fonts: the event loop waits instead. The window is
+    // then built in a pass of its own, with timers and input between it and the fonts' load.
+    QFuture<void> fonts = m_fontsLoaded;
+    co_await fonts;
+    QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await turn;
+    if (!alive) co_return;
     WindowOpener::shared().openRepositoryWindow(root);
     RepositoryModel* model = RepositoryRegistry::shared().model(root);
     QCoro::Task<> selecting = model->openWorktree(QDir::cleanPath(*topLevel));

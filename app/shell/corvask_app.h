@@ -3,6 +3,7 @@
 #include "app/shell/window_host.h"
 
 #include <QCoreApplication>
+#include <QFuture>
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
@@ -87,6 +88,8 @@ class CorvaskApp : public WindowHost {
     QCoro::Task<> openThenWelcome(QStringList folders);
 
     std::function<void()> m_exitProgram;
+    // The fonts loaded at launch; finished at once when nothing loaded them.
+    QFuture<void> m_fontsLoaded;
     std::unique_ptr<Alerts> m_alerts;
     std::unique_ptr<FolderChooser> m_chooser;
     QPointer<WelcomeView> m_welcome;

@@ -8,6 +8,7 @@
 #include "kit/git/folder_refusal.h"
 #include "kit/git/git_installation.h"
 #include "kit/git/repository.h"
+#include "kit/git/top_levels.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,7 +34,9 @@ Creation createRepository(const QString& folder) {
 Location located(const QString& folder) {
     Location location;
     try {
-        location.topLevel = Repository::requireTopLevel(folder);
+        const TopLevels found = TopLevels::read(folder);
+        location.topLevel = found.topLevel;
+        if (found.mainWorktree) location.root = QDir::cleanPath(*found.mainWorktree);
     } catch (const std::exception& error) {
         location.gitRuns = GitInstallation::isInstalled();
         location.outsideGit = FolderRefusal::isOutsideGit(error);
@@ -74,6 +77,13 @@ QCoro::Task<Location> locate(QString folder) {
     auto read = onGitPool([folder] { return located(folder); });
     const Location location = co_await read;
     co_return location;
+}
+
+QCoro::Task<QString> rootOf(Location location) {
+    if (location.root) co_return *location.root;
+    QCoro::Task<QString> resolve = mainWorktreeRootAsync(*location.topLevel);
+    const QString root = co_await std::move(resolve);
+    co_return root;
 }
 
 QCoro::Task<> sayWhyNothingOpens(Location location, QString folder, Alerts* alerts) {
@@ -119,7 +129,7 @@ QCoro::Task<std::optional<QString>> chooseRepository(FolderChooser* chooser, Ale
         co_await saying;
         co_return std::nullopt;
     }
-    QCoro::Task<QString> resolve = mainWorktreeRootAsync(*location.topLevel);
+    QCoro::Task<QString> resolve = rootOf(location);
     const QString root = co_await std::move(resolve);
     co_return root;
 }

@@ -26,12 +26,17 @@ QCoro::Task<std::optional<QString>> topLevelAsync(QString folder);
 // Where a folder's working tree starts, or why git names none.
 struct Location {
     std::optional<QString> topLevel;
+    // The standardized root of its main worktree, where the same git run told it.
+    std::optional<QString> root;
     bool gitRuns = true;
     bool outsideGit = false; // else `reason` holds git's words
     QString reason;
 };
 // The location of the folder, read off the main thread.
 QCoro::Task<Location> locate(QString folder);
+// The root of the repository found at a location with a top folder: the one read with it, else
+// mainWorktreeRoot off the main thread.
+QCoro::Task<QString> rootOf(Location location);
 // The alert that says why the folder opens nothing: outside git, git's reason (with the command that
 // would trust a repository another user owns; nothing is trusted here), or git missing.
 QCoro::Task<> sayWhyNothingOpens(Location location, QString folder, Alerts* alerts);

@@ -28,11 +28,42 @@ constexpr int logPreferred = 440;
 } // namespace
 
 HistoryView::HistoryView(RepositoryState& model, QWidget* parent)
-    : QWidget(parent), m_model(model), m_split(new HairlineSplitter(Qt::Horizontal, this)),
-      m_branches(new BranchesColumn(model, *HistoryModel::of(model))),
-      m_log(new HistoryLog(model, *HistoryModel::of(model))), m_detail(new QWidget),
+    : QWidget(parent), m_model(model),
       m_sheets(new BranchSheetPresenter(model, *HistoryModel::of(model), this)) {
     setObjectName(QStringLiteral("historyView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void HistoryView::setVisible(bool visible) {
+    // Built while still hidden, so that the columns show with the pane, not a pass after it.
+    if (visible) built();
+    QWidget::setVisible(visible);
+}
+
+HistoryView& HistoryView::built() const {
+    auto* self = const_cast<HistoryView*>(this);
+    if (!m_split) self->buildColumns();
+    return *self;
+}
+
+BranchesColumn* HistoryView::branches() const {
+    return built().m_branches;
+}
+
+HistoryLog* HistoryView::log() const {
+    return built().m_log;
+}
+
+QWidget* HistoryView::detail() const {
+    return built().m_detail;
+}
+
+void HistoryView::buildColumns() {
+    m_split = new HairlineSplitter(Qt::Horizontal, this);
+    m_branches = new BranchesColumn(m_model, *HistoryModel::of(m_model));
+    m_log = new HistoryLog(m_model, *HistoryModel::of(m_model));
+    m_detail = new QWidget;
     m_detail->setMinimumWidth(detailMinimum);
     m_split->addWidget(m_branches);
     m_split->addWidget(m_log);
@@ -41,15 +72,31 @@ HistoryView::HistoryView(RepositoryState& model, QWidget* parent)
     m_split->setStretchFactor(1, 0);
     m_split->setStretchFactor(2, 1);
     m_split->setSizes({BranchesColumn::idealWidth, logIdeal, detailIdeal});
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_split);
+    layout()->addWidget(m_split);
 
     connect(&Preferences::shared(), &Preferences::historyShowsBranchesChanged, this,
             [this] { showBranches(Preferences::shared().historyShowsBranches()); });
     showBranches(Preferences::shared().historyShowsBranches());
     setDetail(makeDetail());
+    keepTabOrder();
+}
+
+void HistoryView::keepTabOrder() {
+    // Widgets made late join the window's tab order at its end: the columns' go back after the
+    // widget before the pane, where the tab key met them when they were made with it.
+    const auto takesTab = [](const QWidget* widget) { return (widget->focusPolicy() & Qt::TabFocus) != 0; };
+    QWidget* previous = nullptr;
+    for (QWidget* widget = previousInFocusChain(); widget != this && !previous;
+         widget = widget->previousInFocusChain())
+        if (takesTab(widget) && !isAncestorOf(widget)) previous = widget;
+    if (!previous) return;
+    QList<QWidget*> columns;
+    for (QWidget* widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain())
+        if (takesTab(widget) && isAncestorOf(widget)) columns.append(widget);
+    for (QWidget* widget : std::as_const(columns)) {
+        QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 CommitDetail* HistoryView::makeDetail() {
@@ -88,6 +135,7 @@ void HistoryView::showBranches(bool shows) {
 
 void HistoryView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (!m_split) return;
     QList<int> sizes = m_split->sizes();
     if (sizes.size() != 3) return;
     const int room = sizes.at(1) + sizes.at(2) - std::max(detailMinimum, m_detail->minimumWidth());
@@ -98,11 +146,15 @@ void HistoryView::resizeEvent(QResizeEvent* event) {
     m_split->setSizes(sizes);
 }
 
+bool HistoryView::showsBranches() const {
+    return m_branches ? m_branches->isVisibleTo(this) : Preferences::shared().historyShowsBranches();
+}
+
 int HistoryView::preferredWidth() const {
+    if (!m_split) return sizeHint().width();
     const int branches =
-        m_branches->isVisibleTo(this)
-            ? std::max(m_branches->width(), BranchesColumn::minimumWidth) + m_split->handleWidth()
-            : 0;
+        showsBranches() ? std::max(m_branches->width(), BranchesColumn::minimumWidth) + m_split->handleWidth()
+                        : 0;
     return branches + logPreferred + m_split->handleWidth() +
            std::max(detailMinimum, m_detail->minimumWidth());
 }
@@ -112,15 +164,15 @@ QSize HistoryView::minimumSizeHint() const {
     int columns = 0;
     for (const QWidget* column :
          {static_cast<QWidget*>(m_branches), static_cast<QWidget*>(m_log), m_detail}) {
-        if (!column->isVisibleTo(this)) continue;
+        if (!column || !column->isVisibleTo(this)) continue;
         if (columns > 0) columns += m_split->handleWidth();
         columns += std::max(column->minimumWidth(), column->minimumSizeHint().width());
     }
-    return {std::max(m_branches->isVisibleTo(this) ? 860 : 670, columns), 300};
+    return {std::max(showsBranches() ? 860 : 670, columns), 300};
 }
 
 QSize HistoryView::sizeHint() const {
-    return {m_branches->isVisibleTo(this) ? 1140 : 900, 600};
+    return {showsBranches() ? 1140 : 900, 600};
 }
 
 } // namespace corvask

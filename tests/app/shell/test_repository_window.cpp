@@ -4,6 +4,7 @@
 #include "app/model/history_model.h"
 #include "app/model/history_state.h"
 #include "app/model/repository_registry.h"
+#include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
 #include "app/sessions/store_session_access.h"
 #include "app/shell/repository_window.h"
@@ -170,6 +171,34 @@ class RepositoryWindowTest : public QObject {
         testing::setReviewing(*model, false);
         QCOMPARE(window.shownColumns(), (Columns{true, false, false, false}));
         WindowPresentation::of(*model)->setShowsHistory(false);
+    }
+
+    // The history's columns are made when it first shows, not with the window, and the tab key still
+    // meets them together, before the sidebar's, as when they were made with the window.
+    void theHistoryIsBuiltWhenFirstShownInItsTabPlace() {
+        TempRepo repo;
+        RepositoryModel* model = RepositoryRegistry::shared().model(repo.path());
+        RepositoryWindow window(repo.path(), model, shell->app.get());
+        auto* pane = qobject_cast<HistoryView*>(window.historyColumn());
+        QVERIFY(pane);
+        QVERIFY(!pane->findChild<HistoryLog*>());
+        QVERIFY(showHistory(window));
+        QVERIFY(pane->findChild<HistoryLog*>() && pane->log()->isVisible());
+        QList<qsizetype> history;
+        QList<qsizetype> sidebar;
+        qsizetype index = 0;
+        for (QWidget* widget = window.nextInFocusChain(); widget != &window;
+             widget = widget->nextInFocusChain()) {
+            if (!(widget->focusPolicy() & Qt::TabFocus)) continue;
+            if (pane->isAncestorOf(widget)) history.append(index);
+            if (window.sidebarColumn()->isAncestorOf(widget)) sidebar.append(index);
+            ++index;
+        }
+        QVERIFY(!history.isEmpty() && !sidebar.isEmpty());
+        QCOMPARE(history.last() - history.first() + 1, history.size());
+        QVERIFY(history.last() < sidebar.first());
+        WindowPresentation::of(*model)->setShowsHistory(false);
+        ReviewState::of(*model).setIsReviewing(false);
     }
 
     // History picked in a window of the default size: the detail beside the log gets its width and shows
