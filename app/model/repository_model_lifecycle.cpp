@@ -2,6 +2,7 @@
 
 #include "app/model/branch_state.h"
 #include "app/model/git_pool.h"
+#include "app/model/review_state.h"
 #include "app/model/worktree_state.h"
 
 #include <QFileInfo>
@@ -51,6 +52,8 @@ QCoro::Task<> RepositoryModel::start() {
     startWatching();
     QCoro::Task<> loading = refresh();
     co_await loading;
+    // A first load that failed published nothing to tell the record with.
+    if (std::exchange(m_recordUntold, false)) Q_EMIT m_reviewState->recordChanged();
     m_worktreeState->setHasLoaded(true);
     if (m_worktreeState->pendingWorktree()) {
         const QString path = *m_worktreeState->pendingWorktree();

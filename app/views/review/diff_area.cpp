@@ -67,8 +67,12 @@ DiffArea::DiffArea(RepositoryState* model, QWidget* parent)
     });
 
     for (auto changed : {&WorktreeState::changesChanged, &WorktreeState::generatedFilesChanged,
-                         &WorktreeState::hasLoadedChanged, &WorktreeState::selectedPathChanged})
+                         &WorktreeState::selectedPathChanged})
         connect(&model->worktreeState(), changed, this, &DiffArea::scheduleRebuild);
+    // Only the empty state waits for the first load: the rows of changes are the same either side.
+    connect(&model->worktreeState(), &WorktreeState::hasLoadedChanged, this, [this] {
+        if (m_model->worktreeState().changes().isEmpty()) scheduleRebuild();
+    });
     for (auto changed : {&HistoryState::conflictTextsChanged, &HistoryState::conflictSidesChanged})
         connect(&model->historyState(), changed, this, &DiffArea::scheduleRebuild);
     for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
@@ -197,8 +201,8 @@ void DiffArea::rebuild() {
         return;
     }
     m_built.start(*m_model, {m_builtSplit, m_wrapLines, m_collapseLines, m_expanded});
-    // Counts of notes deleted or edited since are dropped once they outnumber the record's notes.
-    if (m_noteLines.size() > 2 * m_model->reviewState().record().notes.size() + 64) m_noteLines.clear();
+    // Rows whose notes are gone take nothing over: only the last build's guesses are kept.
+    m_lastNoteEstimates = std::exchange(m_noteEstimates, {});
     m_lastWidth = viewport()->width();
     updateScrollBars();
     if (m_anchorPath.isEmpty()) verticalScrollBar()->setValue(0);
@@ -221,6 +225,7 @@ void DiffArea::continueBuild(bool inSteps) {
         rowsChanged();
     m_laidOut = true;
     if (done) {
+        m_lastNoteEstimates.clear();
         syncImageDiffs();
         // Image rows take the height of the pictures just handed over.
         for (int row = 0; row < int(m_built.size()); ++row)

@@ -64,9 +64,13 @@ Sidebar::Sidebar(RepositoryState* model, QWidget* parent) : QWidget(parent), m_m
     column->addWidget(m_commitBox);
 
     connect(&model->historyState(), &HistoryState::commitsChanged, m_list, &SidebarList::scheduleRebuild);
-    for (auto changed : {&WorktreeState::changesChanged, &WorktreeState::hasLoadedChanged,
-                         &WorktreeState::selectedPathChanged, &WorktreeState::changesAreCurrentChanged})
+    for (auto changed : {&WorktreeState::changesChanged, &WorktreeState::selectedPathChanged,
+                         &WorktreeState::changesAreCurrentChanged})
         connect(&model->worktreeState(), changed, m_list, &SidebarList::scheduleRebuild);
+    // Only the empty text waits for the first load: the rows of changes are the same either side.
+    connect(&model->worktreeState(), &WorktreeState::hasLoadedChanged, m_list, [this] {
+        if (m_model->worktreeState().changes().isEmpty()) m_list->scheduleRebuild();
+    });
     for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
                          &ReviewState::ignoresWhitespaceChanged})
         connect(&model->reviewState(), changed, m_list, &SidebarList::scheduleRebuild);
