@@ -174,6 +174,8 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
     for (auto changed :
          {&BranchState::remoteNamesChanged, &BranchState::branchChanged, &BranchState::trackingChanged})
         connect(&model->branchState(), changed, this, &RepositoryToolbar::rebuild);
+    // Before the rebuild that follows it: a change of the record is the one that changes the counts.
+    connect(&model->reviewState(), &ReviewState::recordChanged, this, [this] { m_noteCounts.reset(); });
     for (auto changed : {&ReviewState::recordChanged, &ReviewState::isReviewingChanged})
         connect(&model->reviewState(), changed, this, &RepositoryToolbar::rebuild);
     connect(&model->status(), &OperationStatus::operationChanged, this, &RepositoryToolbar::rebuild);
@@ -262,11 +264,18 @@ void RepositoryToolbar::rebuildWorktreeMenu() {
     const QString selected = m_model->worktreeState().selectedPath();
     std::optional<Worktree> current;
     m_worktreeMenu->clear();
+    // Counted once for each record: the toolbar rebuilds on many of a load's signals, and a record of
+    // tens of thousands of notes would be walked at each.
+    if (!m_noteCounts) {
+        m_noteCounts.emplace();
+        for (const ReviewNote& note : m_model->reviewState().record().notes)
+            if (note.isUnresolved()) ++(*m_noteCounts)[note.worktree];
+    }
     for (const Worktree& worktree : m_model->worktreeState().worktrees()) {
         const QString title = RepositoryWindow::worktreeTitle(worktree);
-        const QString text = rowText(
-            title, agentStateText(m_model->reviewState().worktreeAgentState(worktree.path)),
-            unreadRound(m_model, worktree.path), m_model->reviewState().worktreeNoteCount(worktree.path));
+        const QString text =
+            rowText(title, agentStateText(m_model->reviewState().worktreeAgentState(worktree.path)),
+                    unreadRound(m_model, worktree.path), m_noteCounts->value(worktree.path));
         QAction* row = m_worktreeMenu->addAction(literal(text));
         row->setData(worktree.path);
         if (worktree.path == selected) {
