@@ -59,7 +59,11 @@ RepositoryModel::RepositoryModel(const QUrl& root, WatcherFactory watcherFactory
     m_store = std::make_shared<ReviewStore>(m_worktreeState->rootPath());
     // A record of many notes takes a while to decode: it is read on the pool while the window is
     // built, and start() takes it in before the first load.
-    m_recordRead = QtConcurrent::run(&gitPool(), [store = m_store] { return store->load(); });
+    m_recordRead = QtConcurrent::run(&gitPool(), [store = m_store] {
+        ReviewRecord record = store->load();
+        NoteLineCounts counts = NoteLineCounts::of(record.notes);
+        return std::pair(std::move(record), std::move(counts));
+    });
     if (sessionsFactory) setSessions(sessionsFactory(m_worktreeState->rootPath()));
 }
 
@@ -161,8 +165,9 @@ QCoro::Task<> RepositoryModel::writeRecord() {
 
 QCoro::Task<> RepositoryModel::takeInFirstRecord() {
     if (!m_recordRead) co_return;
-    PoolCall<ReviewRecord> reading(*m_recordRead, this, true);
-    ReviewRecord read = co_await reading;
+    PoolCall<std::pair<ReviewRecord, NoteLineCounts>> reading(*m_recordRead, this, true);
+    std::pair<ReviewRecord, NoteLineCounts> taken = co_await reading;
+    ReviewRecord& read = taken.first;
     // Taken in once, by the first of the starts waiting for it.
     if (!m_recordRead) co_return;
     m_recordRead.reset();
@@ -173,7 +178,9 @@ QCoro::Task<> RepositoryModel::takeInFirstRecord() {
     // Resolved notes leave the record in memory only; the file keeps them until the next save.
     read.notes.removeIf([](const ReviewNote& note) { return !note.isUnresolved(); });
     if (read.lastWorktree) m_worktreeState->setSelectedPath(*read.lastWorktree);
-    m_reviewState->setRecord(read);
+    m_reviewState->editedRecord() = read;
+    m_reviewState->setNoteLineCounts(std::move(taken.second));
+    m_recordUntold = true;
 }
 
 QCoro::Task<> RepositoryModel::takeInRecord() {

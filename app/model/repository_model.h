@@ -10,6 +10,7 @@
 #include "app/model/worktree_operations.h"
 #include "kit/git/repository.h"
 #include "kit/process/folder_anchor.h"
+#include "kit/review/note_line_counts.h"
 #include "kit/review/review_record.h"
 
 #include <QCoroTask>
@@ -377,8 +378,12 @@ class RepositoryModel : public RepositoryState,
     std::shared_ptr<UntrackedReads> m_untrackedReads;
     // Recordings of rounds take turns per worktree path.
     TurnQueue m_roundTurns{this};
-    std::shared_ptr<FileChooser> m_fileChooser;        // none: the desktop's dialogs
-    std::optional<QFuture<ReviewRecord>> m_recordRead; // until start() takes the record in
+    std::shared_ptr<FileChooser> m_fileChooser; // none: the desktop's dialogs
+    // The first record and its notes' line counts, until start() takes them in.
+    std::optional<QFuture<std::pair<ReviewRecord, NoteLineCounts>>> m_recordRead;
+    // The first record, taken in before the first load, is told with what that load publishes, so
+    // that views build once for both.
+    bool m_recordUntold = false;
     bool m_recordUnsaved = false;
     bool m_savingRecord = false;
     // The record as the file held it when this instance last read or wrote it, and the number of

@@ -3,6 +3,7 @@
 #include "app/model/branch_state.h"
 #include "app/model/changes_state.h"
 #include "app/model/git_pool.h"
+#include "app/model/review_state.h"
 #include "app/model/worktree_state.h"
 
 #include <QFileInfo>
@@ -52,6 +53,8 @@ QCoro::Task<> RepositoryModel::start() {
     startWatching();
     QCoro::Task<> loading = refresh();
     co_await loading;
+    // A first load that failed published nothing to tell the record with.
+    if (std::exchange(m_recordUntold, false)) Q_EMIT m_reviewState->recordChanged();
     m_changesState->setHasLoaded(true);
     if (m_worktreeState->pendingWorktree()) {
         const QString path = *m_worktreeState->pendingWorktree();

@@ -253,8 +253,11 @@ void RepositoryModel::publish(Snapshot snapshot) {
     const bool marksChanged = review.assignSelectionMarksQuietly(std::move(marks));
     const bool noticeChanged = snapshot.notice && status.assignNoticeQuietly(std::move(snapshot.notice));
 
+    const bool recordTaken = std::exchange(m_recordUntold, false);
+
     // Only now that every field holds the new snapshot does anyone hear of it.
     if (errorCleared) Q_EMIT status.errorMessageChanged();
+    if (recordTaken) Q_EMIT review.recordChanged();
     if (changesChanged) Q_EMIT changes.changesChanged();
     if (generatedFilesChanged) Q_EMIT changes.generatedFilesChanged();
     if (changesBecameCurrent) Q_EMIT changes.changesAreCurrentChanged();

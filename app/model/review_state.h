@@ -11,6 +11,7 @@
 #include "kit/git/file_syntax.h"
 #include "kit/git/line_ref.h"
 #include "kit/review/discard_record.h"
+#include "kit/review/note_line_counts.h"
 #include "kit/review/review_note.h"
 #include "kit/review/review_record.h"
 #include "kit/review/round.h"
@@ -100,6 +101,8 @@ class ReviewState : public QObject {
     const QHash<QString, FileSyntax>& syntaxCache() const { return m_syntaxCache; }
     // File versions the highlighting has parsed so far. Not observed.
     quint64 syntaxParseCount() const { return m_syntaxParseCount; }
+    // The first record's notes' preview line counts, counted where it was read. Not observed.
+    const NoteLineCounts& noteLineCounts() const { return m_noteLineCounts; }
 
     // The selected worktree's scope in the record; uncommitted when it has none.
     DiffScope scope() const;
@@ -201,6 +204,7 @@ class ReviewState : public QObject {
     void setSyntax(const QHash<PartKey, DiffSyntax>& syntax);
     void setSyntaxCache(QHash<QString, FileSyntax> cache) { m_syntaxCache = std::move(cache); }
     void countSyntaxParse() { ++m_syntaxParseCount; }
+    void setNoteLineCounts(NoteLineCounts counts) { m_noteLineCounts = std::move(counts); }
     // For a load that tells its observers once all it changed holds: assign without telling, and say
     // whether the value changed.
     bool assignSelectionQuietly(QHash<PartKey, QSet<LineRef>> selection);
@@ -231,6 +235,7 @@ class ReviewState : public QObject {
     QHash<PartKey, DiffSyntax> m_syntax;
     QHash<QString, FileSyntax> m_syntaxCache;
     quint64 m_syntaxParseCount = 0;
+    NoteLineCounts m_noteLineCounts;
 };
 
 } // namespace corvask

@@ -147,6 +147,13 @@ QList<ReviewNote> ReviewState::notesOnFile(const QString& path) const {
 
 namespace {
 
+// Whether the worktree has an unresolved note, told at the first.
+bool hasNotes(const QList<ReviewNote>& notes, const QString& worktree) {
+    return std::any_of(notes.cbegin(), notes.cend(), [&worktree](const ReviewNote& note) {
+        return note.worktree == worktree && note.isUnresolved();
+    });
+}
+
 // The paths a note must lie on to be open; none when every note is. A round's or a commit's part of
 // the diff says nothing about whether a note is outdated.
 std::optional<QSet<QString>> currentNotePaths(bool changesAreCurrent, const RoundView& roundView,
@@ -164,7 +171,7 @@ std::optional<QSet<QString>> currentNotePaths(bool changesAreCurrent, const Roun
 NoteGroups ReviewState::noteGroups() const {
     const QString& worktree = m_worktree->selectedPath();
     // Without notes, tens of thousands of changed paths need not be gathered.
-    if (worktreeNoteCount(worktree) == 0) return {};
+    if (!hasNotes(m_record.notes, worktree)) return {};
     return NoteGroups::make(
         m_record.notes, worktree,
         currentNotePaths(m_changes->changesAreCurrent(), m_roundView, m_changes->changes()));
@@ -172,7 +179,7 @@ NoteGroups ReviewState::noteGroups() const {
 
 bool ReviewState::hasOpenNotes() const {
     const QString& worktree = m_worktree->selectedPath();
-    if (worktreeNoteCount(worktree) == 0) return false;
+    if (!hasNotes(m_record.notes, worktree)) return false;
     return NoteGroups::anyOpen(
         m_record.notes, worktree,
         currentNotePaths(m_changes->changesAreCurrent(), m_roundView, m_changes->changes()));

@@ -176,6 +176,8 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
     for (auto changed :
          {&BranchState::remoteNamesChanged, &BranchState::branchChanged, &BranchState::trackingChanged})
         connect(&BranchState::of(*model), changed, this, &RepositoryToolbar::rebuild);
+    // Before the rebuild that follows it: a change of the record is the one that changes the counts.
+    connect(&ReviewState::of(*model), &ReviewState::recordChanged, this, [this] { m_noteCounts.reset(); });
     for (auto changed : {&ReviewState::recordChanged, &ReviewState::isReviewingChanged})
         connect(&ReviewState::of(*model), changed, this, &RepositoryToolbar::rebuild);
     connect(&OperationStatus::of(*model), &OperationStatus::operationChanged, this,
@@ -265,11 +267,18 @@ void RepositoryToolbar::rebuildWorktreeMenu() {
     const QString selected = WorktreeState::of(*m_model).selectedPath();
     std::optional<Worktree> current;
     m_worktreeMenu->clear();
+    // Counted once for each record: the toolbar rebuilds on many of a load's signals, and a record of
+    // tens of thousands of notes would be walked at each.
+    if (!m_noteCounts) {
+        m_noteCounts.emplace();
+        for (const ReviewNote& note : ReviewState::of(*m_model).record().notes)
+            if (note.isUnresolved()) ++(*m_noteCounts)[note.worktree];
+    }
     for (const Worktree& worktree : WorktreeState::of(*m_model).worktrees()) {
         const QString title = RepositoryWindow::worktreeTitle(worktree);
-        const QString text = rowText(
-            title, agentStateText(ReviewState::of(*m_model).worktreeAgentState(worktree.path)),
-            unreadRound(m_model, worktree.path), ReviewState::of(*m_model).worktreeNoteCount(worktree.path));
+        const QString text =
+            rowText(title, agentStateText(ReviewState::of(*m_model).worktreeAgentState(worktree.path)),
+                    unreadRound(m_model, worktree.path), m_noteCounts->value(worktree.path));
         QAction* row = m_worktreeMenu->addAction(literal(text));
         row->setData(worktree.path);
         if (worktree.path == selected) {

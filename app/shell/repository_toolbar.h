@@ -64,6 +64,8 @@ class RepositoryToolbar : public QToolBar {
     QList<QWidget*> m_order;
     ToolbarButton* m_worktree = nullptr;
     QMenu* m_worktreeMenu = nullptr;
+    // Each worktree's unresolved notes, until the record changes.
+    std::optional<QHash<QString, qsizetype>> m_noteCounts;
     SegmentedControl* m_picker = nullptr;
     ToolbarButton* m_split = nullptr;
     Spinner* m_busy = nullptr;

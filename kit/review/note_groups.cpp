@@ -18,7 +18,28 @@ Group groupOf(const ReviewNote& note, const QString& worktree,
 
 NoteGroups NoteGroups::make(const QList<ReviewNote>& notes, const QString& worktree,
                             const std::optional<QSet<QString>>& currentPaths) {
+    // Counted first, so that a list of open notes only is shared whole and the others copied once.
+    qsizetype open = 0;
+    qsizetype outdated = 0;
+    for (const ReviewNote& note : notes) {
+        switch (groupOf(note, worktree, currentPaths)) {
+        case Group::open:
+            ++open;
+            break;
+        case Group::outdated:
+            ++outdated;
+            break;
+        case Group::none:
+            break;
+        }
+    }
     NoteGroups groups;
+    if (open == notes.size()) {
+        groups.open = notes;
+        return groups;
+    }
+    groups.open.reserve(open);
+    groups.outdated.reserve(outdated);
     for (const ReviewNote& note : notes) {
         switch (groupOf(note, worktree, currentPaths)) {
         case Group::open:

@@ -99,33 +99,60 @@ QList<QTextLayout::FormatRange> formatsWithin(const QList<QTextLayout::FormatRan
     return within;
 }
 
+// A start of a text long enough for its first line: a longer line would need glyphs three times
+// narrower than the font's average. A line that ends this many characters before the start does is
+// the whole text's first line too, as no later character moves its break.
+qsizetype lineReach(const QFont& font, qreal width) {
+    return qsizetype(3 * width / std::max<qreal>(1, QFontMetricsF(font).averageCharWidth())) + 32;
+}
+constexpr qsizetype breakContext = 16;
+
+// Lays out the layout's first line at the width, wrapped as a row wraps; the characters it holds.
+int layOutFirstLine(QTextLayout& layout, const QList<QTextLayout::FormatRange>& formats, qreal width) {
+    layout.setFormats(formats);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    int length = int(layout.text().size());
+    if (line.isValid()) {
+        line.setLineWidth(width);
+        length = line.textLength();
+    }
+    layout.endLayout();
+    return length;
+}
+
+// How many characters the text's first line holds at the width. A row shows two lines of a body of
+// up to a page, so only the start that the line can reach is laid out, unless the line takes it all.
+int firstLineLength(const QString& text, const QList<QTextLayout::FormatRange>& formats, const QFont& font,
+                    qreal width) {
+    auto lineLength = [&](const QString& shaped, const QList<QTextLayout::FormatRange>& shapedFormats) {
+        QTextLayout layout(shaped, font);
+        return layOutFirstLine(layout, shapedFormats, width);
+    };
+    const qsizetype reach = lineReach(font, width);
+    if (text.size() > reach) {
+        const int length = lineLength(text.left(reach), formatsWithin(formats, 0, int(reach)));
+        if (length + breakContext < reach) return length;
+    }
+    return lineLength(text, formats);
+}
+
 // One line of styled text at the point; cut at a word with "…" when it is wider than the width.
 void drawLine(QPainter* painter, const QString& text, const QList<QTextLayout::FormatRange>& formats,
               const QPointF& at, qreal width, bool elide) {
     const QFont font = painter->font();
     const QString ellipsis = QStringLiteral("…");
-    QTextLayout whole(text, font);
-    whole.setFormats(formats);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    whole.setTextOption(option);
-    whole.beginLayout();
-    QTextLine line = whole.createLine();
-    if (line.isValid()) line.setLineWidth(width);
-    const bool fits = !line.isValid() || line.textLength() >= text.size();
-    whole.endLayout();
-    if (fits || !elide) {
+    if (!elide || firstLineLength(text, formats, font, width) >= text.size()) {
+        QTextLayout whole(text, font);
+        layOutFirstLine(whole, formats, width);
         whole.draw(painter, at);
         return;
     }
-    QTextLayout cut(text, font);
-    cut.setFormats(formats);
-    cut.setTextOption(option);
-    cut.beginLayout();
-    QTextLine first = cut.createLine();
-    first.setLineWidth(std::max<qreal>(0, width - QFontMetricsF(font).horizontalAdvance(ellipsis)));
-    cut.endLayout();
-    const int kept = first.textLength();
+    const int kept = firstLineLength(
+        text, formats, font, std::max<qreal>(0, width - QFontMetricsF(font).horizontalAdvance(ellipsis)));
     QString shown = text.left(kept);
     while (!shown.isEmpty() && shown.back().isSpace())
         shown.chop(1);
@@ -161,20 +188,8 @@ void paint(QPainter* painter, const QRectF& rect, const ReviewNote& note, bool f
     StyledBody styled = styledBody(note.body, widget);
     QString& text = styled.text;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(text, callout);
-    layout.setFormats(styled.formats);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
     const qreal width = std::max<qreal>(0, inner.width());
-    QTextLine first = layout.createLine();
-    int secondStart = int(text.size());
-    if (first.isValid()) {
-        first.setLineWidth(width);
-        secondStart = first.textStart() + first.textLength();
-    }
-    layout.endLayout();
+    const int secondStart = firstLineLength(text, styled.formats, callout, width);
     painter->setFont(callout);
     painter->setPen(Tokens::color(Color::ink, widget));
     const qreal bodyTop = inner.top() + top + 3;

@@ -67,11 +67,14 @@ DiffArea::DiffArea(RepositoryState* model, QWidget* parent)
         QMetaObject::invokeMethod(this, &DiffArea::followReadingPosition, Qt::QueuedConnection);
     });
 
-    for (auto changed : {&ChangesState::changesChanged, &ChangesState::generatedFilesChanged,
-                         &ChangesState::hasLoadedChanged})
+    for (auto changed : {&ChangesState::changesChanged, &ChangesState::generatedFilesChanged})
         connect(&ChangesState::of(*model), changed, this, &DiffArea::scheduleRebuild);
     connect(&WorktreeState::of(*model), &WorktreeState::selectedPathChanged, this,
             &DiffArea::scheduleRebuild);
+    // Only the empty state waits for the first load: the rows of changes are the same either side.
+    connect(&ChangesState::of(*model), &ChangesState::hasLoadedChanged, this, [this] {
+        if (ChangesState::of(*m_model).changes().isEmpty()) scheduleRebuild();
+    });
     for (auto changed : {&HistoryState::conflictTextsChanged, &HistoryState::conflictSidesChanged})
         connect(&HistoryState::of(*model), changed, this, &DiffArea::scheduleRebuild);
     for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
@@ -202,8 +205,8 @@ void DiffArea::rebuild() {
         return;
     }
     m_built.start(*m_model, {m_builtSplit, m_wrapLines, m_collapseLines, m_expanded});
-    // Counts of notes deleted or edited since are dropped once they outnumber the record's notes.
-    if (m_noteLines.size() > 2 * ReviewState::of(*m_model).record().notes.size() + 64) m_noteLines.clear();
+    // Rows whose notes are gone take nothing over: only the last build's guesses are kept.
+    m_lastNoteEstimates = std::exchange(m_noteEstimates, {});
     m_lastWidth = viewport()->width();
     updateScrollBars();
     if (m_anchorPath.isEmpty()) verticalScrollBar()->setValue(0);
@@ -226,6 +229,7 @@ void DiffArea::continueBuild(bool inSteps) {
         rowsChanged();
     m_laidOut = true;
     if (done) {
+        m_lastNoteEstimates.clear();
         syncImageDiffs();
         // Image rows take the height of the pictures just handed over.
         for (int row = 0; row < int(m_built.size()); ++row)

@@ -232,19 +232,26 @@ class DiffArea : public PaintedListView {
     static bool isNoteRow(RowKind kind) { return DiffRows::isNoteRow(kind); }
     static bool isLineRow(RowKind kind) { return DiffRows::isLineRow(kind); }
     int estimateNoteHeight(const Row& row) const;
-    int noteLineCount(const ReviewNote& note) const;
     QWidget* placedNoteWidget(int row);
     int noteRowHeight(int row);
     void placeNoteWidgets();
     void draftChanged();
 
     QHash<QString, QPointer<QWidget>> m_noteWidgets; // by noteKey
-    // Each note's body, held so that the same text is known by its address, and its line count.
-    struct NoteLines {
-        QString body;
-        int lines = 0;
+    // A notes row's guessed height and what it was guessed from: its notes' bodies, held so that the
+    // same text is known by its address, their line counts, the draft and the line spacing. Within a
+    // build a row's notes stay as they are.
+    struct NoteEstimate {
+        QList<QString> bodies;
+        std::vector<int> lines;
+        bool draft = false;
+        int callout = 0;
+        int height = 0;
     };
-    mutable QHash<QUuid, NoteLines> m_noteLines;
+    // By noteKey: this build's rows, and the last build's, which a row takes over while its notes
+    // are the same, so a change of the record guesses only the rows it touched.
+    mutable QHash<QString, NoteEstimate> m_noteEstimates;
+    mutable QHash<QString, NoteEstimate> m_lastNoteEstimates;
     int m_notesGeneration = 0;
     // Conflicted files.
     int conflictRowHeight(const Row& row) const;

@@ -1,4 +1,5 @@
 #include "app/model/draft_note.h"
+#include "app/model/review_state.h"
 #include "app/ui/font.h"
 #include "app/views/review/diff_area.h"
 #include "app/views/review/inline_notes.h"
@@ -6,6 +7,7 @@
 #include "kit/review/note_preview.h"
 
 #include <QScrollBar>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -25,40 +27,71 @@ void DiffArea::draftChanged() {
     if (DiffRows::draftAnchorOf(*m_model) != m_built.draftAnchor()) scheduleRebuild();
 }
 
-int DiffArea::noteLineCount(const ReviewNote& note) const {
-    // A body held here cannot be freed, so a note whose body has its address has that very text.
-    const auto known = m_noteLines.constFind(note.id);
-    if (known != m_noteLines.cend() && known->body.constData() == note.body.constData() &&
-        known->body.size() == note.body.size())
-        return known->lines;
-    const int lines = int(NotePreview::lineCount(note.body));
-    m_noteLines.insert(note.id, {note.body, lines});
-    return lines;
-}
-
 int DiffArea::estimateNoteHeight(const Row& row) const {
-    // A guess from the bodies' line counts; the row gets its real height once it is in view. Every
-    // row is guessed at each build, so no note is copied here, and no body read twice.
+    // A guess from the bodies' line counts; the row gets its real height once it is in view. A row's
+    // notes are fixed for a build, so a resize guesses nothing again; the next build takes a row's
+    // guess over while its bodies and the draft are the same, so a change of the record guesses only
+    // the rows it touched. No note is copied here.
     const int callout = QFontMetrics(Font::style(TextStyle::callout)).lineSpacing();
-    auto card = [this, callout](const ReviewNote& note) {
-        return 20 + 22 + 6 + noteLineCount(note) * callout;
-    };
+    const bool orphans = row.kind == RowKind::orphanNotes;
+    const DiffLine* line = orphans ? nullptr : &m_built.hunk(row).lines[row.line];
+    const bool draft = line && m_built.draftAnchored(row.file, *line);
+    const QString key = m_built.noteKey(row);
+    if (const auto built = m_noteEstimates.constFind(key);
+        built != m_noteEstimates.cend() && built->callout == callout && built->draft == draft)
+        return built->height;
     const DiffRows::FileNotes& entry = m_built.fileNotes(row.file);
-    int height = 0;
-    if (row.kind == RowKind::orphanNotes) {
-        height = 24 + 16;
+    QVarLengthArray<const ReviewNote*, 16> notes;
+    if (orphans) {
         for (int i = 0; i < entry.notes.size(); ++i)
-            if (!entry.anchored[size_t(i)]) height += 8 + 16 + 4 + card(entry.notes[i]);
-        return height;
-    }
-    const DiffLine& line = m_built.hunk(row).lines[row.line];
-    height = 16;
-    if (const std::optional<qint64> key = DiffRows::anchorKey(line))
-        if (const auto found = entry.byLine.constFind(*key); found != entry.byLine.cend())
+            if (!entry.anchored[size_t(i)]) notes.append(&entry.notes[i]);
+    } else if (const std::optional<qint64> anchor = DiffRows::anchorKey(*line)) {
+        if (const auto found = entry.byLine.constFind(*anchor); found != entry.byLine.cend())
             for (const int index : *found)
-                if (entry.notes[index].lineText == line.text) height += card(entry.notes[index]) + 8;
-    if (m_built.draftAnchored(row.file, line)) height += 60 + 8 + 26 + 8;
-    return height - 8;
+                if (entry.notes[index].lineText == line->text) notes.append(&entry.notes[index]);
+    }
+    // A body held by a guess cannot be freed, so a body at its address is that very text.
+    auto sameBodies = [&notes](const NoteEstimate& known) {
+        if (known.bodies.size() != notes.size()) return false;
+        for (qsizetype i = 0; i < notes.size(); ++i)
+            if (known.bodies[i].constData() != notes[i]->body.constData() ||
+                known.bodies[i].size() != notes[i]->body.size())
+                return false;
+        return true;
+    };
+    NoteEstimate estimate;
+    if (auto last = m_lastNoteEstimates.find(key); last != m_lastNoteEstimates.end()) {
+        estimate = std::move(*last);
+        m_lastNoteEstimates.erase(last);
+    }
+    if (!sameBodies(estimate)) {
+        estimate.bodies.clear();
+        estimate.lines.clear();
+        const NoteLineCounts& counted = ReviewState::of(*m_model).noteLineCounts();
+        for (const ReviewNote* note : notes) {
+            estimate.bodies.append(note->body);
+            const std::optional<int> lines = counted.lines(*note);
+            estimate.lines.push_back(lines ? *lines : int(NotePreview::lineCount(note->body)));
+        }
+    }
+    estimate.draft = draft;
+    estimate.callout = callout;
+    auto card = [callout](int lines) { return 20 + 22 + 6 + lines * callout; };
+    int height = 0;
+    if (orphans) {
+        height = 24 + 16;
+        for (const int lines : estimate.lines)
+            height += 8 + 16 + 4 + card(lines);
+    } else {
+        height = 16;
+        for (const int lines : estimate.lines)
+            height += card(lines) + 8;
+        if (draft) height += 60 + 8 + 26 + 8;
+        height -= 8;
+    }
+    estimate.height = height;
+    m_noteEstimates.insert(key, std::move(estimate));
+    return height;
 }
 
 QWidget* DiffArea::placedNoteWidget(int row) {

@@ -34,10 +34,21 @@ QString DiffRows::draftAnchorOf(const RepositoryState& model) {
 }
 
 void DiffRows::readNotes() {
-    // Read in place: every change to the record builds the rows again.
+    // Read in place: every change to the record builds the rows again. Counted first, so that notes
+    // that all lie on one file share the record's list, and the others are copied once each.
     const QString& worktree = WorktreeState::of(*m_model).selectedPath();
-    for (const ReviewNote& note : ReviewState::of(*m_model).record().notes)
-        if (note.worktree == worktree) m_notesByPath[note.path].append(note);
+    const QList<ReviewNote>& notes = ReviewState::of(*m_model).record().notes;
+    QHash<QString, qsizetype> counts;
+    for (const ReviewNote& note : notes)
+        if (note.worktree == worktree) ++counts[note.path];
+    if (counts.size() == 1 && counts.cbegin().value() == notes.size()) {
+        m_notesByPath.insert(counts.cbegin().key(), notes);
+    } else {
+        for (auto count = counts.cbegin(); count != counts.cend(); ++count)
+            m_notesByPath[count.key()].reserve(count.value());
+        for (const ReviewNote& note : notes)
+            if (note.worktree == worktree) m_notesByPath[note.path].append(note);
+    }
     m_draftAnchor = draftAnchorOf(*m_model);
 }
 

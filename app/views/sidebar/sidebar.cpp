@@ -65,11 +65,14 @@ Sidebar::Sidebar(RepositoryState* model, QWidget* parent) : QWidget(parent), m_m
     column->addWidget(m_commitBox);
 
     connect(&HistoryState::of(*model), &HistoryState::commitsChanged, m_list, &SidebarList::scheduleRebuild);
-    for (auto changed : {&ChangesState::changesChanged, &ChangesState::hasLoadedChanged,
-                         &ChangesState::changesAreCurrentChanged})
+    for (auto changed : {&ChangesState::changesChanged, &ChangesState::changesAreCurrentChanged})
         connect(&ChangesState::of(*model), changed, m_list, &SidebarList::scheduleRebuild);
     connect(&WorktreeState::of(*model), &WorktreeState::selectedPathChanged, m_list,
             &SidebarList::scheduleRebuild);
+    // Only the empty text waits for the first load: the rows of changes are the same either side.
+    connect(&ChangesState::of(*model), &ChangesState::hasLoadedChanged, m_list, [this] {
+        if (ChangesState::of(*m_model).changes().isEmpty()) m_list->scheduleRebuild();
+    });
     for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
                          &ReviewState::ignoresWhitespaceChanged})
         connect(&ReviewState::of(*model), changed, m_list, &SidebarList::scheduleRebuild);

@@ -174,6 +174,15 @@ class DiffAreaNotesTest : public QObject {
         return found;
     }
 
+    // Each row's height as the area lays it out: measured in view, guessed below it.
+    static QList<int> rowHeights(DiffArea& area) {
+        settleArea(area);
+        QList<int> heights;
+        for (int i = 0; i < int(area.rows().size()); ++i)
+            heights.append(area.rowRect(i).height());
+        return heights;
+    }
+
   private Q_SLOTS:
     void anchorsNotesByTextAndSide() {
         TempRepo repo;
@@ -250,6 +259,48 @@ class DiffAreaNotesTest : public QObject {
         repo.write(QStringLiteral("a.txt"), numbered(10, {{3, "THREE"}, {7, "SEVEN"}}));
         run(model.refresh());
         QCOMPARE(placed(*area), QStringList{QStringLiteral(" 5 context")});
+        settle(*model);
+    }
+
+    // A change of the record guesses again only the notes rows it touched, and a resize none; every
+    // row still has the height that an area built afresh over the same record gives it.
+    void keptGuessesMatchAFreshBuild() {
+        TempRepo repo;
+        auto model = changed(repo);
+        QList<ReviewNote> notes;
+        for (const int number : {1, 2, 4, 5, 6, 8, 9, 10})
+            notes.append(
+                addNote(*model, Side::new_, number, QString::number(number), QStringLiteral("one line")));
+        // Low, so that the rows of the last lines are only guessed.
+        const QSize size(900, 160);
+        auto area = areaOver(*model, size);
+        auto matchesAFreshArea = [&] {
+            auto fresh = areaOver(*model, area->size());
+            const QList<int> kept = rowHeights(*area);
+            const QList<int> afresh = rowHeights(*fresh);
+            if (kept != afresh) qWarning() << "kept" << kept << "afresh" << afresh;
+            return kept == afresh;
+        };
+        QVERIFY(matchesAFreshArea());
+
+        ReviewOperations::of(*model).editNote(notes[6].id, QStringLiteral("now\nfive\nlines\nof\nbody"));
+        QVERIFY(matchesAFreshArea());
+        // Index 10 of the hunk's lines is line 9: a draft there, then a second note.
+        begin(*model, 10);
+        QVERIFY(matchesAFreshArea());
+        DraftNote draft = *ReviewState::of(*model).draftNote();
+        draft.body = QStringLiteral("added\nbelow");
+        ReviewState::of(*model).setDraftNote(draft);
+        ReviewOperations::of(*model).saveDraftNote();
+        QVERIFY(matchesAFreshArea());
+        ReviewOperations::of(*model).deleteNotes({notes[7]});
+        QVERIFY(matchesAFreshArea());
+        // Line 8 changes: its note no longer matches it, and joins the outdated block.
+        repo.write(QStringLiteral("a.txt"), numbered(10, {{3, "THREE"}, {7, "SEVEN"}, {8, "EIGHT"}}));
+        run(model.refresh());
+        QVERIFY(matchesAFreshArea());
+        area->resize(600, size.height());
+        QVERIFY(matchesAFreshArea());
         settle(*model);
     }
 
