@@ -11,6 +11,7 @@
 #include "kit/git/file_changes.h"
 #include "kit/git/file_diff.h"
 #include "kit/review/note_groups.h"
+#include "kit/review/note_tally.h"
 
 #include <algorithm>
 
@@ -194,12 +195,12 @@ qsizetype ReviewState::fileNoteCount(const QString& path) const {
 }
 
 QHash<QString, qsizetype> ReviewState::fileNoteCounts() const {
-    QHash<QString, qsizetype> counts;
     // Walked as const: the list is shared with a save running on the pool, which a walk that may
     // write would copy whole.
-    for (const ReviewNote& note : std::as_const(m_record.notes))
-        if (note.worktree == m_worktree->selectedPath() && note.isUnresolved()) ++counts[note.path];
-    return counts;
+    const QString& worktree = m_worktree->selectedPath();
+    return tallyNotes(
+        std::as_const(m_record.notes), [](const ReviewNote& note) -> const QString& { return note.path; },
+        [&worktree](const ReviewNote& note) { return note.worktree == worktree && note.isUnresolved(); });
 }
 
 qsizetype ReviewState::worktreeNoteCount(const QString& worktree) const {

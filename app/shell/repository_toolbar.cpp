@@ -17,6 +17,7 @@
 #include "app/ui/tokens.h"
 #include "app/ui/toolbar_button.h"
 #include "kit/git/worktree.h"
+#include "kit/review/note_tally.h"
 #include "kit/review/review_record.h"
 
 #include <QFileInfo>
@@ -269,11 +270,11 @@ void RepositoryToolbar::rebuildWorktreeMenu() {
     m_worktreeMenu->clear();
     // Counted once for each record: the toolbar rebuilds on many of a load's signals, and a record of
     // tens of thousands of notes would be walked at each.
-    if (!m_noteCounts) {
-        m_noteCounts.emplace();
-        for (const ReviewNote& note : ReviewState::of(*m_model).record().notes)
-            if (note.isUnresolved()) ++(*m_noteCounts)[note.worktree];
-    }
+    if (!m_noteCounts)
+        m_noteCounts = tallyNotes(
+            ReviewState::of(*m_model).record().notes,
+            [](const ReviewNote& note) -> const QString& { return note.worktree; },
+            [](const ReviewNote& note) { return note.isUnresolved(); });
     for (const Worktree& worktree : WorktreeState::of(*m_model).worktrees()) {
         const QString title = RepositoryWindow::worktreeTitle(worktree);
         const QString text =

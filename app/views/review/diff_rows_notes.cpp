@@ -4,6 +4,7 @@
 #include "app/model/review_state.h"
 #include "app/model/worktree_state.h"
 #include "app/views/review/diff_rows.h"
+#include "kit/review/note_tally.h"
 #include "kit/review/review_record.h"
 
 #include <algorithm>
@@ -38,9 +39,9 @@ void DiffRows::readNotes() {
     // that all lie on one file share the record's list, and the others are copied once each.
     const QString& worktree = WorktreeState::of(*m_model).selectedPath();
     const QList<ReviewNote>& notes = ReviewState::of(*m_model).record().notes;
-    QHash<QString, qsizetype> counts;
-    for (const ReviewNote& note : notes)
-        if (note.worktree == worktree) ++counts[note.path];
+    const QHash<QString, qsizetype> counts = tallyNotes(
+        notes, [](const ReviewNote& note) -> const QString& { return note.path; },
+        [&worktree](const ReviewNote& note) { return note.worktree == worktree; });
     if (counts.size() == 1 && counts.cbegin().value() == notes.size()) {
         m_notesByPath.insert(counts.cbegin().key(), notes);
     } else {
