@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QListView>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
@@ -370,23 +371,12 @@ void fromTheKeystroke(const QString& repo, double gitPeak) {
     gitPool().waitForDone();
 }
 
-// What the history costs the machine while it shows, its git children counted: with the first page of
-// the log shown and idle, against a bar of 100 MB; and after End has paged through the whole log,
-// against git's own peak while it walks that log whole. A history without a commit-graph file, where
-// git holds the whole walk in memory until it has printed it.
-void historyMemory(const Context& context) {
-    const QString repo = generatedMergeHistory(context, MergeHistoryShape::busyProject(context));
-    removeCommitGraph(repo);
-    const PrivateHome home;
-    const QStringList gitLog = QStringList{QStringLiteral("git")} + Git::fixedPrefix().mid(1) +
-                               LogWalk::arguments(LogScope::head(), std::nullopt);
-    QList<double> gitPeaks;
-    for (int run = 0; run < 3; ++run)
-        gitPeaks.append(peakMemoryMB(repo, gitLog));
-    const double gitPeak = median(gitPeaks);
+// Set in a launch of this program that measures the shown history alone: git's peak, in MB.
+constexpr char shownHistoryVariable[] = "CORVASK_BENCH_SHOWN_HISTORY";
 
-    fromTheKeystroke(repo, gitPeak);
-
+// The history shown, idle and then paged to its end, in a process that read nothing before it, so
+// that the heap an earlier model freed and kept is not counted as this one's.
+void shownHistoryMemory(const QString& repo, double gitPeak) {
     ShownLog shown(repo);
     HistoryModel& history = *HistoryModel::of(shown.model);
     shown.showHistory();
@@ -425,6 +415,39 @@ void historyMemory(const Context& context) {
                 (long long)history.commits().size(), endMs, atEnd.programMB, atEnd.children, atEnd.childrenMB,
                 gitPeak);
     std::fflush(stdout);
+}
+
+// What the history costs the machine while it shows, its git children counted: with the first page of
+// the log shown and idle, against a bar of 100 MB; and after End has paged through the whole log,
+// against git's own peak while it walks that log whole. A history without a commit-graph file, where
+// git holds the whole walk in memory until it has printed it.
+void historyMemory(const Context& context) {
+    const QString repo = generatedMergeHistory(context, MergeHistoryShape::busyProject(context));
+    const PrivateHome home;
+    if (const QString peak = qEnvironmentVariable(shownHistoryVariable); !peak.isEmpty()) {
+        shownHistoryMemory(repo, peak.toDouble());
+        return;
+    }
+    removeCommitGraph(repo);
+    const QStringList gitLog = QStringList{QStringLiteral("git")} + Git::fixedPrefix().mid(1) +
+                               LogWalk::arguments(LogScope::head(), std::nullopt);
+    QList<double> gitPeaks;
+    for (int run = 0; run < 3; ++run)
+        gitPeaks.append(peakMemoryMB(repo, gitLog));
+    const double gitPeak = median(gitPeaks);
+
+    fromTheKeystroke(repo, gitPeak);
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(shownHistoryVariable), QString::number(gitPeak));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    QStringList arguments{QStringLiteral("history-memory")};
+    if (context.quick) arguments.prepend(QStringLiteral("--quick"));
+    child.start(ownProgram(), arguments);
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        qFatal("history-memory: the shown history failed");
 }
 
 // The same two lines a row shows, as text, for the peer list.

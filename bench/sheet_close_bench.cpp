@@ -73,10 +73,15 @@ void sheetClose(const Context& context) {
         sheet->nameField()->setText(name);
         waitUntil([&] { return sheet->createButton()->isEnabled(); });
         QElapsedTimer timer;
+        // Stamped as the sheet hides, not when this loop next looks: the window goes on with the refresh
+        // the operation started, which would count this loop's own turns as the sheet's.
+        double hidden = -1;
+        QObject::connect(sheets->shown(), &QDialog::finished, sheets->shown(),
+                         [&] { hidden = double(timer.nsecsElapsed()) / 1e6; });
         timer.start();
         sheet->createButton()->click();
         waitUntil([&] { return !sheets->shown(); });
-        gone.append(double(timer.nsecsElapsed()) / 1e6);
+        gone.append(hidden);
         waitUntil([&] { return !OperationStatus::of(model).operation() && !model.refreshLoop(); });
         ended.append(double(timer.nsecsElapsed()) / 1e6);
         waitUntil([&] { return !history.isLoading(); });
