@@ -36,6 +36,8 @@
 #include <QMenu>
 #include <QProcess>
 
+#include <csignal>
+
 using namespace corvask;
 using namespace corvask::testing;
 
@@ -349,6 +351,30 @@ class RealClaudeTest : public QObject {
         again->restart();
         const bool resumed = waitForText(*again->emulator(), QStringLiteral("Added c.txt."), 90000);
         QVERIFY2(resumed, resumed ? "" : qPrintable(story(*again->emulator())));
+
+        // Killed outright: the session ends without working on, leaves nothing running, and keeps its
+        // conversation to resume.
+        QStringList agents = childProcesses();
+        agents.removeAll(server);
+        QVERIFY2(!agents.isEmpty(), "no Claude Code process to kill");
+        for (const QString& pid : std::as_const(agents))
+            ::kill(pid.toInt(), SIGKILL);
+        QTRY_VERIFY_WITH_TIMEOUT(!again->runState().isRunning(), 30000);
+        QCOMPARE(again->runState().value, TerminalSession::RunState::Case::exited);
+        QVERIFY(again->state() != AgentState::busy);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QStringList left = childProcesses();
+                left.removeAll(server);
+                return left.isEmpty();
+            }(),
+            30000);
+        SessionStore afterKill(store.root());
+        QCOMPARE(afterKill.sessions().size(), 1);
+        QCOMPARE(afterKill.sessions().first()->conversation(), std::optional<QString>(conversation));
+        again->restart();
+        const bool resumedAgain = waitForText(*again->emulator(), QStringLiteral("Added c.txt."), 90000);
+        QVERIFY2(resumedAgain, resumedAgain ? "" : qPrintable(story(*again->emulator())));
         again->stop();
 
         delete window;
