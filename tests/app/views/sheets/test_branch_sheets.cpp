@@ -202,6 +202,34 @@ class BranchSheetsTest : public QObject {
         QVERIFY(OperationStatus::of(*bench.model).errorMessage());
     }
 
+    // The repository changes from outside while the sheet is open: the watchers' refresh and the
+    // history's reload leave the sheet and what was typed in it as they were.
+    void anOpenSheetKeepsItsTypingWhileTheRepositoryChangesOutside() {
+        SheetBench bench;
+        bench.start();
+        auto* sheet = bench.open<NewBranchSheet>(BranchSheet::newBranch("main", "main"));
+        QVERIFY(sheet);
+        sheet->picker()->button(Place::nowhere)->click();
+        QTest::keyClicks(sheet->nameField(), QStringLiteral("topic/half-typed"));
+        const QDialog* shown = bench.dialog();
+
+        bench.repo.commitFile(QStringLiteral("b.txt"), "b\n", QStringLiteral("Second, from outside"));
+        bench.repo.git({"branch", "made-outside"});
+        for (const RecordingWatchers::Made& watcher : std::as_const(bench.watchers.made))
+            watcher.handler();
+        bench.reloadHistory();
+        QTRY_VERIFY(!testing::isRefreshing(*bench.model));
+        QVERIFY(BranchRef::localNames(bench.history().refs()).contains(QStringLiteral("made-outside")));
+
+        QCOMPARE(bench.dialog(), shown);
+        QCOMPARE(sheet->nameField()->text(), QStringLiteral("topic/half-typed"));
+        QVERIFY(sheet->picker()->button(Place::nowhere)->isChecked());
+        QVERIFY(sheet->createButton()->isEnabled());
+        sheet->createButton()->click();
+        QVERIFY(bench.closedAfter());
+        QCOMPARE(bench.git({"rev-parse", "topic/half-typed"}), bench.git({"rev-parse", "main"}));
+    }
+
     void trackChecksOutARemoteBranchWithASlash() {
         SheetBench bench;
         auto origin = originWith(bench.repo, QStringLiteral("feature/x"));
