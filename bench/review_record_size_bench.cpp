@@ -10,6 +10,7 @@
 #include "app/model/review_operations.h"
 #include "app/shell/corvask_app.h"
 #include "app/shell/repository_window.h"
+#include "app/ui/font.h"
 #include "kit/review/review_store.h"
 #include "support/registered_model.h"
 
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -131,6 +133,10 @@ void measure(CorvaskApp& app, const QString& shape, int notes, int bodyLength) {
 void reviewRecordSize(const Context& context) {
     const PrivateHome home;
     CorvaskApp app;
+    // The fonts load as the launch loads them, before any window: the first shape alone would pay it.
+    QFontDatabase::families();
+    Font::fixedFamily();
+    Font::warmUp();
     for (const int notes : {context.size(1'000, 20), context.size(10'000, 40), context.size(25'000, 60)})
         measure(app, QStringLiteral("%1 notes of 1 KB").arg(notes), notes, 1000);
     for (const int length :
