@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 namespace corvask::bench {
 namespace {
@@ -50,8 +51,9 @@ void editEveryTenth(const QString& repo, int files) {
 }
 
 // In a launch of its own: the folder opened as the program opens the one it is started with, until its
-// changes are listed and painted. Prints when that was (the monotonic clock, so the launcher can time from
-// the launch), the longest main-thread stall from the opening until the window has settled, and the count.
+// changes are listed and painted, by name and then with their line counts. Prints when each was (the
+// monotonic clock, so the launcher can time from the launch), the longest main-thread stall from the
+// opening until the window has settled, and the count.
 void openOnce(const QString& repo) {
     const PrivateHome home;
     CorvaskApp app;
@@ -66,28 +68,37 @@ void openOnce(const QString& repo) {
     QElapsedTimer clock;
     clock.start();
     RepositoryModel* model = nullptr;
-    while (!model || !(ChangesState::of(*model).hasLoaded() && !ChangesState::of(*model).isLoading())) {
-        if (clock.elapsed() > hangLimitMs) qFatal("changes-window: the load never ended");
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (!model && asked && !app.repositoryWindows().isEmpty())
-            model = RepositoryRegistry::shared().model(repo);
-    }
-    // The publish's rows are painted on the next pass.
-    QCoreApplication::processEvents();
-    const double painted = monotonicMs();
+    const auto loaded = [&model] {
+        return ChangesState::of(*model).hasLoaded() && !ChangesState::of(*model).isLoading();
+    };
+    // Until `shown` holds, then the publish's rows are painted on the next pass.
+    const auto paintedWhen = [&](const std::function<bool()>& shown) {
+        while (!model || !shown()) {
+            if (clock.elapsed() > hangLimitMs) qFatal("changes-window: the load never ended");
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (!model && asked && !app.repositoryWindows().isEmpty())
+                model = RepositoryRegistry::shared().model(repo);
+        }
+        QCoreApplication::processEvents();
+        return monotonicMs();
+    };
+    const double names =
+        paintedWhen([&] { return !ChangesState::of(*model).changes().isEmpty() || loaded(); });
+    const double counts = loaded() ? names : paintedWhen(loaded);
     // What the publish set off (rows, paints, highlighting) is part of the opening.
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double stall = heartbeat.stopMs();
-    std::printf("painted=%.3f stall=%.3f ran=%.3f listed=%lld\n", painted, stall, heartbeat.longestRanMs(),
-                qint64(ChangesState::of(*model).changes().size()));
+    std::printf("names=%.3f counts=%.3f stall=%.3f ran=%.3f listed=%lld\n", names, counts, stall,
+                heartbeat.longestRanMs(), qint64(ChangesState::of(*model).changes().size()));
     std::fflush(stdout);
 }
 
 struct Opening {
-    double ms = 0;
+    double namesMs = 0;  // from the launch until the names were painted
+    double countsMs = 0; // until the line counts were
     double stallMs = 0;
     // Of the longest stall, the time the GUI thread ran: the rest it waited for a processor.
     double stallRanMs = 0;
@@ -107,16 +118,18 @@ Opening launchOpening(const QString& repo) {
         qFatal("changes-window: the opening failed");
     const QString said = QString::fromUtf8(child.readAllStandardOutput());
     const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("painted=([0-9.]+) stall=([0-9.]+) ran=([0-9.]+) listed=([0-9]+)"))
+        QRegularExpression(
+            QStringLiteral("names=([0-9.]+) counts=([0-9.]+) stall=([0-9.]+) ran=([0-9.]+) listed=([0-9]+)"))
             .match(said);
     if (!match.hasMatch()) qFatal("changes-window: the opening said %s", qPrintable(said));
-    return {match.captured(1).toDouble() - launched, match.captured(2).toDouble(),
-            match.captured(3).toDouble(), qsizetype(match.captured(4).toLongLong())};
+    return {match.captured(1).toDouble() - launched, match.captured(2).toDouble() - launched,
+            match.captured(3).toDouble(), match.captured(4).toDouble(),
+            qsizetype(match.captured(5).toLongLong())};
 }
 
-// The program launched on a large tree with many changed files, until its window lists the changes,
-// against `git status` listing them with every untracked file, run in turn with it; and the longest
-// main-thread stall meanwhile against a frame budget.
+// The program launched on a large tree with many changed files, until its window lists the changes by
+// name, against `git status` listing them with every untracked file, run in turn with it; then until
+// their line counts show; and the longest main-thread stall meanwhile against a frame budget.
 void changesWindow(const Context& context) {
     const QString opening = qEnvironmentVariable(openingVariable);
     if (!opening.isEmpty()) {
@@ -138,14 +151,16 @@ void changesWindow(const Context& context) {
         // user's own gits do: the runner's never write it.
         runQuietly(repo, {QStringLiteral("git"), QStringLiteral("status"), QStringLiteral("--porcelain")});
 
-        QList<double> opens;
+        QList<double> namesShown;
+        QList<double> countsShown;
         QList<double> stalls;
         QList<double> stallsRan;
         QList<double> peers;
         qsizetype listed = 0;
         for (int run = 0; run < 5; ++run) {
             const Opening opened = launchOpening(repo);
-            opens.append(opened.ms);
+            namesShown.append(opened.namesMs);
+            countsShown.append(opened.countsMs);
             stalls.append(opened.stallMs);
             stallsRan.append(opened.stallRanMs);
             listed = opened.listed;
@@ -156,7 +171,10 @@ void changesWindow(const Context& context) {
         const QString name = QStringLiteral("changes-window (%1k files, %2k changed")
                                  .arg(files / 1000.0, 0, 'g', 3)
                                  .arg(files / 10000.0, 0, 'g', 3);
-        report(name + QLatin1Char(')'), median(opens), median(peers), 1.5);
+        report(name + QLatin1Char(')'), median(namesShown), median(peers), 1.5);
+        // The counts come with the whole diff read, which git status does not do: a figure, not a race.
+        std::fprintf(stderr, "%s, counts painted): %.1f ms, %.2f times git status (median)\n",
+                     qPrintable(name), median(countsShown), median(countsShown) / median(peers));
         report(name + QStringLiteral(", longest stall)"), median(stalls), 50, 1, QStringLiteral("budget"));
         // A stall the thread spent mostly waiting is the machine's load more than the window's work.
         std::fprintf(stderr, "%s, longest stall): the GUI thread ran %.1f ms of it (median)\n",

@@ -28,7 +28,11 @@ class ChangesState : public QObject {
     const FileFingerprints& fingerprints() const { return m_fingerprints; }
     // Whether the changes were read for the worktree, scope and round view shown now.
     bool changesAreCurrent() const { return m_changesAreCurrent; }
+    // A load runs: from its start until its whole read is published, the names it may show first
+    // included.
     bool isLoading() const { return m_isLoading; }
+    // The first load has ended, its lines read (or failed): names shown before the lines do not
+    // count, so whatever waits for it meets the changes whole.
     bool hasLoaded() const { return m_hasLoaded; }
 
     // Changed files still in conflict, by their conflict record or a conflicted diff.

@@ -57,6 +57,10 @@ class RepositoryModel : public RepositoryState,
     // Each window runs it once when it is shown: worktrees, default base, branch names, watcher,
     // the first load, then a worktree asked for meanwhile. Never fails.
     QCoro::Task<> start();
+    // Starts listing the changed names of the selected worktree while the window is built, before
+    // any load: the first load shows them if it loads that worktree's uncommitted changes. Does
+    // nothing once a load has started.
+    void readChangedNamesAhead();
     // The worktrees of the root, prunable ones left out; a failed listing gives the root alone.
     QCoro::Task<> reloadWorktrees();
     // A new watcher over the selected worktree and the root's .git, replacing the last one.
@@ -281,6 +285,8 @@ class RepositoryModel : public RepositoryState,
     static Snapshot readSnapshot(const Repository& repository, QList<FileChanges> changes, Snapshot facts);
     // Assigns the snapshot's fields, then tells the observers of those that changed.
     void publish(Snapshot snapshot);
+    // Shows the changes' names before their lines are read; the snapshot's publish follows.
+    void publishNames(QList<FileChanges> names);
     // The worktrees of the root, prunable ones left out; the root alone when git cannot list them.
     // Blocking, for the git pool.
     static QList<Worktree> listWorktrees(const QString& root);
@@ -379,6 +385,12 @@ class RepositoryModel : public RepositoryState,
     // Recordings of rounds take turns per worktree path.
     TurnQueue m_roundTurns{this};
     std::shared_ptr<FileChooser> m_fileChooser; // none: the desktop's dialogs
+    // Names read before the first load, until it takes them.
+    struct ChangedNamesRead {
+        QString worktree;
+        QFuture<QList<FileChanges>> names;
+    };
+    std::optional<ChangedNamesRead> m_namesAhead;
     // The first record and its notes' line counts, until start() takes them in.
     std::optional<QFuture<std::pair<ReviewRecord, NoteLineCounts>>> m_recordRead;
     // The first record, taken in before the first load, is told with what that load publishes, so

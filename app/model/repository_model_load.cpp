@@ -138,6 +138,33 @@ QCoro::Task<> RepositoryModel::load() {
         return readFacts(repository, root, commitsBase);
     });
     if (!m_anchors.contains(worktree)) m_anchors.insert(worktree, FolderAnchor(worktree));
+    const auto isStale = [this, worktree, scope, view] {
+        return m_worktreeState->selectedPath() != worktree || m_reviewState->scope() != scope ||
+               m_reviewState->roundView() != view;
+    };
+    // A worktree that shows no list yet lists its names first, and then reads their lines: a status
+    // takes a fraction of what reading every changed line does, and the lines read beside it would
+    // slow it down. The list shows without counts meanwhile.
+    std::optional<ChangedNamesRead> ahead = std::exchange(m_namesAhead, std::nullopt);
+    bool namesListed = false;
+    if (scope == DiffScope::uncommitted && view.isAll() && !m_changesState->changesAreCurrent() &&
+        m_changesState->changes().isEmpty()) {
+        PoolCall<QList<FileChanges>> namesRead =
+            ahead && ahead->worktree == worktree
+                ? PoolCall<QList<FileChanges>>(ahead->names, this, true)
+                : onGitPool(this, [repository] { return repository.changedNames(); });
+        try {
+            QList<FileChanges> names = co_await namesRead;
+            if (isStale()) {
+                m_changesState->setIsLoading(false);
+                co_return;
+            }
+            publishNames(std::move(names));
+            namesListed = true;
+        } catch (const std::exception&) {
+            // A status that failed leaves it to the read of the lines to tell why.
+        }
+    }
     auto changesRead = onGitPool(this, [repository, view, scope, base, anchor = m_anchors.value(worktree)] {
         try {
             if (const Round* round = view.round()) return repository.changesSinceTree(round->tree);
@@ -157,6 +184,11 @@ QCoro::Task<> RepositoryModel::load() {
         failure = errorDescription(error);
     }
     if (failure) {
+        // Names whose lines cannot be read go, so the window shows the failure as any failed load does.
+        if (namesListed) {
+            m_changesState->setChanges({});
+            m_changesState->setChangesAreCurrent(false);
+        }
         setErrorMessage(failure);
         setLoadError(failure);
         m_changesState->setIsLoading(false);
@@ -174,9 +206,9 @@ QCoro::Task<> RepositoryModel::load() {
     });
     Snapshot snapshot = co_await rest;
 
-    // The one staleness check: whatever changes after it, the refresh it asked for corrects.
-    if (m_worktreeState->selectedPath() != worktree || m_reviewState->scope() != scope ||
-        m_reviewState->roundView() != view) {
+    // The one staleness check of what is published whole: whatever changes after it, the refresh it
+    // asked for corrects.
+    if (isStale()) {
         m_changesState->setIsLoading(false);
         co_return;
     }
@@ -269,6 +301,24 @@ void RepositoryModel::publish(Snapshot snapshot) {
     if (selectionChanged) Q_EMIT review.selectionChanged();
     if (marksChanged) Q_EMIT review.selectionMarksChanged();
     if (noticeChanged) Q_EMIT status.noticeChanged();
+}
+
+void RepositoryModel::readChangedNamesAhead() {
+    if (m_loadedOnce || m_namesAhead) return;
+    Repository repository(m_worktreeState->selectedPath());
+    // The names' keys are kept for the first load's sort of the same paths.
+    repository.untrackedReads = m_untrackedReads;
+    m_namesAhead =
+        ChangedNamesRead{repository.directory(),
+                         QtConcurrent::run(&gitPool(), [repository] { return repository.changedNames(); })};
+}
+
+void RepositoryModel::publishNames(QList<FileChanges> names) {
+    ChangesState& changes = *m_changesState;
+    const bool changesChanged = changes.assignChangesQuietly(std::move(names));
+    const bool changesBecameCurrent = changes.assignChangesAreCurrentQuietly(true);
+    if (changesChanged) Q_EMIT changes.changesChanged();
+    if (changesBecameCurrent) Q_EMIT changes.changesAreCurrentChanged();
 }
 
 Repository RepositoryModel::historyRepository() const {

@@ -14,10 +14,10 @@ void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
     if (!files.isEmpty()) {
         QMap<QString, QString>& marks = m_reviewState->editedRecord().viewed[m_worktreeState->selectedPath()];
         for (const FileChanges& file : files) {
-            if (viewed)
+            if (!viewed) marks.remove(file.path());
+            // A mark is a fingerprint of the lines, which a file listed by name alone lacks.
+            else if (file.linesRead)
                 marks.insert(file.path(), m_changesState->fingerprints().of(file));
-            else
-                marks.remove(file.path());
         }
         // Told once: each view rebuilds on it, and Mark All can cover tens of thousands of files.
         Q_EMIT m_reviewState->recordChanged();

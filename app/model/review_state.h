@@ -123,7 +123,8 @@ class ReviewState : public QObject {
     QList<DiffSection> sections(const FileChanges& file) const;
     // The same for a view that shows the review part or not, on any thread.
     static QList<DiffSection> sections(const FileChanges& file, bool showsReviewPart);
-    // Viewed while the stored mark equals the file's fingerprint; a changed file's mark lapses.
+    // Viewed while the stored mark equals the file's fingerprint; a changed file's mark lapses. A file
+    // whose lines are not read yet has no fingerprint: it is neither.
     bool isViewed(const FileChanges& file) const;
     bool changedSinceViewed(const FileChanges& file) const;
     // A path no longer among the changes counts as viewed.

@@ -134,6 +134,10 @@ QCoro::Task<> CorvaskApp::openFolder(QString folder) {
     }
     QCoro::Task<QString> resolve = RepositoryOpening::rootOf(location);
     const QString root = co_await std::move(resolve);
+    // A window that opens on the repository's root lists its changed files while the fonts load and
+    // the window is built.
+    if (QDir::cleanPath(*topLevel) == QDir::cleanPath(root))
+        RepositoryRegistry::shared().model(root)->readChangedNamesAhead();
     // The window's first text would wait for the fonts: the event loop waits instead. The window is
     // then built in a pass of its own, with timers and input between it and the fonts' load.
     QFuture<void> fonts = m_fontsLoaded;

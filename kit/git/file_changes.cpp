@@ -50,7 +50,7 @@ int FileChanges::deletions() const {
 size_t qHash(const FileChanges& changes, size_t seed) {
     return qHashMulti(seed, changes.path(), qHashOptional(changes.staged), qHashOptional(changes.unstaged),
                       changes.isUntracked, qHashOptional(changes.unreadableReason),
-                      qHashOptional(changes.conflict));
+                      qHashOptional(changes.conflict), changes.linesRead);
 }
 
 } // namespace corvask

@@ -26,6 +26,9 @@ class FileChanges {
     bool isUntracked = false;
     std::optional<QString> unreadableReason; // why no diff can be shown
     std::optional<ConflictedFile> conflict;  // while the path is unmerged
+    // False while only the path's name and state are read: its diffs hold no hunks yet and no reason
+    // is known, so it has no counts and no fingerprint to show.
+    bool linesRead = true;
 
     // A key of the visible change: the paths and the added and removed lines of both diffs, then the
     // unreadable reason. Context, positions, line numbers and markers do not enter it.

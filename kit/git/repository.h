@@ -136,6 +136,11 @@ class Repository {
     // One entry per changed path of the scope, in PathOrder; the base is used by the branch scope
     // only. Throws the GitError of the first failing read.
     QList<FileChanges> changes(DiffScope scope, const std::optional<QString>& base = std::nullopt) const;
+    // The same paths and states as changes(DiffScope::uncommitted), listed by one `git status` before
+    // any line is read, for a window that shows the names while the lines come: no entry has hunks,
+    // counts or a reason but a conflict's, and each one's linesRead is false. Sorted with the kept
+    // keys, so that the full read finds them made. Throws GitError.
+    QList<FileChanges> changedNames() const;
     // One entry per path: the diffs, the conflict and the untracked entry of each path together.
     // Sorted with the keys kept there when given.
     static QList<FileChanges> mergeChanges(const QList<FileDiff>& staged, const QList<FileDiff>& unstaged,

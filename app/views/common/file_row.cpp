@@ -56,6 +56,8 @@ bool FileRow::showsToggle() const {
 
 QString FileRow::summary() const {
     if (file.isConflicted()) return QStringLiteral("conflict");
+    // Counted once the lines are read: none shows before, never a count of lines not read.
+    if (!file.linesRead) return {};
     return QStringLiteral("+%1 \u2212%2").arg(file.additions()).arg(file.deletions());
 }
 

@@ -38,7 +38,7 @@ class FileRow {
     // Only where staged and unstaged parts are shown and whitespace is not ignored.
     bool showsToggle() const;
     QRectF toggleRect(const QRectF& rect) const;
-    // "conflict", or "+a −r" over both parts.
+    // "conflict", or "+a −r" over both parts; empty until the lines are read.
     QString summary() const;
     Color summaryColor() const;
     // The help text of the toggle, the changed-since-viewed mark or the pill under the point.

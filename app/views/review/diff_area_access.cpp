@@ -46,8 +46,9 @@ PaintedRows::Row DiffArea::row(int index) const {
         row.focusable = true;
         // The summary needs no note count, which would look through every note of the record for each
         // header a screen reader asks after.
-        row.name = QStringList{StatusBadge::word(file), file.path(), FileRow(model, file, 0).summary()}.join(
-            QStringLiteral(", "));
+        QStringList parts{StatusBadge::word(file), file.path(), FileRow(model, file, 0).summary()};
+        parts.removeAll(QString()); // no counts before the lines are read
+        row.name = parts.join(QStringLiteral(", "));
         if (ReviewState::of(model).isViewed(file)) row.name += QStringLiteral(", viewed");
         row.expanded = !WindowPresentation::of(model)->collapsedFiles().contains(file.path());
         row.selected = ReviewState::of(model).focusedFile() == file.path();

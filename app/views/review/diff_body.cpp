@@ -21,6 +21,8 @@ int lineCount(const std::optional<FileDiff>& diff) {
 DiffBody DiffBody::choose(const FileChanges& file, const Facts& facts) {
     const QString& path = file.path();
     if (facts.collapsed) return {Kind::none, {}, {}};
+    // Nothing about the lines is known yet: not even whether the file is viewed.
+    if (!file.linesRead) return {Kind::placeholder, QStringLiteral("Loading the diff\u2026"), {}};
     const QString viewedKey = QStringLiteral("viewed:") + path;
     if (facts.viewed && !facts.expanded.contains(viewedKey))
         return {Kind::viewedNotice, QStringLiteral("Viewed. Click to show the diff again."), viewedKey};

@@ -89,7 +89,7 @@ bool FileHeader::viewed() const {
 }
 
 bool FileHeader::showsCounts() const {
-    return !file.isConflicted();
+    return !file.isConflicted() && file.linesRead;
 }
 
 bool FileHeader::showsStage() const {
@@ -401,17 +401,19 @@ void FileHeader::paint(QPainter* painter, const QRectF& rect, const QWidget* wid
         painter->restore();
     }
 
-    // The check box is always there; the platform style draws its box.
+    // The check box is always there; the platform style draws its box. It waits for the lines, which a
+    // mark is taken from.
     QStyleOptionButton box;
     const qreal indicator = indicatorWidth(nullptr);
     box.rect = QRectF(parts.viewed.left(), parts.viewed.center().y() - indicator / 2, indicator, indicator)
                    .toAlignedRect();
-    box.state = QStyle::State_Enabled | (viewed() ? QStyle::State_On : QStyle::State_Off);
-    if (hot == Control::viewed) box.state |= QStyle::State_MouseOver;
+    box.state = viewed() ? QStyle::State_On : QStyle::State_Off;
+    if (file.linesRead) box.state |= QStyle::State_Enabled;
+    if (hot == Control::viewed && file.linesRead) box.state |= QStyle::State_MouseOver;
     if (widget) box.palette = widget->palette();
     styleOf(widget)->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
     painter->setFont(caption);
-    painter->setPen(Tokens::color(Color::ink, widget));
+    painter->setPen(Tokens::color(file.linesRead ? Color::ink : Color::inkTertiary, widget));
     painter->drawText(parts.viewed.adjusted(indicator + 5, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                       viewedText);
     painter->restore();

@@ -34,7 +34,7 @@ class FileHeader {
 
     bool folded() const;
     bool viewed() const;
-    // The counts go for a conflicted file, whose diff is not a diff of lines.
+    // The counts go for a conflicted file, whose diff is not a diff of lines, and until the lines are read.
     bool showsCounts() const;
     // Whole-file staging only where the file's own staged and unstaged parts are shown.
     bool showsStage() const;

@@ -1,5 +1,6 @@
 #include "app/model/branch_state.h"
 #include "app/model/changes_state.h"
+#include "app/model/git_pool.h"
 #include "app/model/history_state.h"
 #include "app/model/operation_status.h"
 #include "app/model/review_state.h"
@@ -31,6 +32,32 @@ class PublishedChanges {
                          [this, &model] { lists.append(paths(ChangesState::of(model).changes())); });
     }
     QList<QStringList> lists;
+};
+
+// Every publish of the changes: their paths, whether their lines were read (all, none or some), the
+// lines they count, and whether a load ran and the first had ended.
+class PublishedLines {
+  public:
+    explicit PublishedLines(RepositoryModel& model) {
+        QObject::connect(&ChangesState::of(model), &ChangesState::changesChanged, &model, [this, &model] {
+            const ChangesState& changes = ChangesState::of(model);
+            qsizetype read = 0;
+            int counted = 0;
+            for (const FileChanges& file : changes.changes()) {
+                read += file.linesRead;
+                counted += file.additions() + file.deletions();
+            }
+            const QString lines = read == changes.changes().size() ? QStringLiteral("lines")
+                                  : read == 0                      ? QStringLiteral("names")
+                                                                   : QStringLiteral("some");
+            lists.append(QStringLiteral("%1 %2 %3 loading=%4 loaded=%5")
+                             .arg(paths(changes.changes()).join(u','), lines)
+                             .arg(counted)
+                             .arg(changes.isLoading())
+                             .arg(changes.hasLoaded()));
+        });
+    }
+    QStringList lists;
 };
 
 QString rename(const QString& from, const QString& to) {
@@ -99,6 +126,73 @@ class RepositoryModelLoadTest : public QObject {
                                  QStringLiteral("2")};
         QCOMPARE(fields(), loaded);
         QCOMPARE(seen, QList<QStringList>(1 + worktreeSignals.size() + branchSignals.size() + 1, loaded));
+    }
+
+    // A worktree that shows no list yet lists its names while their lines are read, then the lines;
+    // whatever waits for the first load meets them whole, and a later refresh publishes once, so the
+    // counts shown never blank.
+    void theFirstLoadPublishesTheNamesThenTheirLinesAndARefreshOnce() {
+        Linked linked;
+        linked.repo.commitFile(QStringLiteral("b.txt"), "b\n");
+        linked.repo.write(QStringLiteral("a.txt"), "a\nmore\n");
+        linked.repo.write(QStringLiteral("b.txt"), "b\n");
+        linked.repo.git({QStringLiteral("mv"), QStringLiteral("b.txt"), QStringLiteral("c d.txt")});
+        linked.repo.write(QStringLiteral("new\nline.txt"), "1\n2\n");
+        QFile::remove(linked.linked + QStringLiteral("/a.txt"));
+        auto model = makeModel(linked.repo.path(), watchers);
+        PublishedLines published(*model);
+        run(model->start());
+        const QString all = QStringLiteral("a.txt,c d.txt,new\nline.txt");
+        QCOMPARE(published.lists, QStringList({all + QStringLiteral(" names 0 loading=1 loaded=0"),
+                                               all + QStringLiteral(" lines 3 loading=1 loaded=0")}));
+        QVERIFY(ChangesState::of(*model).hasLoaded() && !ChangesState::of(*model).isLoading());
+
+        published.lists.clear();
+        linked.repo.write(QStringLiteral("a.txt"), "a\nmore\nstill more\n");
+        run(model->refresh());
+        QCOMPARE(published.lists, QStringList{all + QStringLiteral(" lines 4 loading=1 loaded=1")});
+        published.lists.clear();
+        run(model->refresh());
+        QVERIFY(published.lists.isEmpty());
+
+        // Another worktree shows no list until it is read: its names come first again.
+        run(model->selectWorktree(linked.linked));
+        QCOMPARE(published.lists, QStringList({QStringLiteral(" lines 0 loading=0 loaded=1"),
+                                               QStringLiteral("a.txt names 0 loading=1 loaded=1"),
+                                               QStringLiteral("a.txt lines 1 loading=1 loaded=1")}));
+
+        // A scope that lists no names of its own is read whole, once.
+        published.lists.clear();
+        run(model->setScope(DiffScope::staged));
+        QCOMPARE(published.lists, QStringList{QStringLiteral(" lines 0 loading=1 loaded=1")});
+    }
+
+    // Names read while the window was built are the first publish of their worktree's first load, and
+    // the lines are read afresh after them; another worktree's first load lists its own.
+    void namesReadAheadAreShownFirstByTheirWorktreesLoadOnly() {
+        Linked linked;
+        linked.repo.write(QStringLiteral("a.txt"), "a\nmore\n");
+        {
+            auto model = makeModel(linked.repo.path(), watchers);
+            PublishedLines published(*model);
+            model->readChangedNamesAhead();
+            gitPool().waitForDone();
+            linked.repo.write(QStringLiteral("late.txt"), "late\n");
+            run(model->start());
+            QCOMPARE(published.lists,
+                     QStringList({QStringLiteral("a.txt names 0 loading=1 loaded=0"),
+                                  QStringLiteral("a.txt,late.txt lines 2 loading=1 loaded=0")}));
+        }
+        Linked other;
+        other.repo.write(QStringLiteral("root only.txt"), "r\n");
+        QFile::remove(other.linked + QStringLiteral("/a.txt"));
+        auto model = makeModel(other.repo.path(), watchers);
+        PublishedLines published(*model);
+        model->readChangedNamesAhead();
+        WorktreeStateWriter::setSelectedPath(WorktreeState::of(*model), other.linked);
+        run(model->start());
+        QCOMPARE(published.lists, QStringList({QStringLiteral("a.txt names 0 loading=1 loaded=0"),
+                                               QStringLiteral("a.txt lines 1 loading=1 loaded=0")}));
     }
 
     void aWorktreeSwitchDuringTheReadDropsItsResult() {

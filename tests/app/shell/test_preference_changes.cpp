@@ -73,8 +73,12 @@ struct OpenWindow {
         window = std::make_unique<RepositoryWindow>(repo.path(), model, app);
         window->show();
         ReviewState::of(*model).setIsReviewing(true);
-        if (!QTest::qWaitFor([this] { return !ChangesState::of(*model).changes().isEmpty(); }, 20000))
-            qFatal("no changes");
+        // The lines, not only the names listed before them.
+        const auto read = [this] {
+            const ChangesState& changes = ChangesState::of(*model);
+            return changes.hasLoaded() && !changes.isLoading() && !changes.changes().isEmpty();
+        };
+        if (!QTest::qWaitFor(read, 20000)) qFatal("no changes");
     }
     ~OpenWindow() {
         window.reset();

@@ -388,6 +388,9 @@ class RepositoryWindowTest : public QObject {
         QCOMPARE(
             encoded(ChangesState::of(*model).changes(), [](const auto& change) { return change.path(); }),
             names);
+        // The grab shows the lines, which come after the names.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ChangesState::of(*model).hasLoaded() && !ChangesState::of(*model).isLoading(), 20000);
         QCoreApplication::processEvents();
         for (const bool dark : {false, true}) {
             Tokens::forceAppearance(&window, dark);

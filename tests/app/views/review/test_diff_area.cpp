@@ -7,6 +7,8 @@
 #include "app/views/review/diff_area.h"
 #include "kit/git/diff_scope.h"
 #include "kit/review/review_record.h"
+#include "support/artefacts.h"
+#include "support/changes_state_writer.h"
 #include "support/model_reads.h"
 #include "support/review_state_writer.h"
 #include "support/widgets_test_main.h"
@@ -387,6 +389,18 @@ class DiffAreaTest : public QObject {
         // empty.txt: a lone staged part is labelled; pic.bin: its reason.
         QCOMPARE(shape(*area), QStringLiteral("hlehpb"));
         QCOMPARE(area->body(1).text, QStringLiteral("Binary file. Changes are listed but not shown."));
+
+        // Listed by name before the lines come: not "Empty file.", not the binary reason yet, and no
+        // counts in the headers.
+        ChangesStateWriter::setChanges(ChangesState::of(*model), repo.repository().changedNames());
+        QTRY_COMPARE(shape(*area), QStringLiteral("hphpb"));
+        for (const int file : {0, 1})
+            QCOMPARE(area->body(file).text, QStringLiteral("Loading the diff\u2026"));
+        for (const bool dark : {false, true}) {
+            Tokens::forceAppearance(area.get(), dark);
+            QVERIFY(saveGrab(*area, dark ? QStringLiteral("diff-names-dark.png")
+                                         : QStringLiteral("diff-names-light.png")));
+        }
         settle(*model);
     }
 

@@ -55,6 +55,21 @@ class DiffBodyTest : public QObject {
 
         row("collapsed beats every fold", big, {.collapsed = true, .viewed = true, .generated = true},
             K::none);
+        // A file listed by name alone: an empty part would read as "Empty file." or as only a mode
+        // change, and a viewed mark cannot be matched yet.
+        FileDiff added = diffOf(0);
+        added.hunks.clear();
+        added.status = FileDiff::Status::added;
+        FileChanges named(QStringLiteral("a.txt"), std::nullopt, added);
+        named.linesRead = false;
+        const QString loading = QStringLiteral("Loading the diff\u2026");
+        row("collapsed holds before the lines are read", named, {.collapsed = true}, K::none);
+        row("lines not read yet beat every other rule", named, {.viewed = true, .generated = true},
+            K::placeholder, loading);
+        FileChanges namedConflict(QStringLiteral("c.txt"), std::nullopt, std::nullopt, false,
+                                  QStringLiteral("Conflicted"), ConflictedFile{QStringLiteral("c.txt")});
+        namedConflict.linesRead = false;
+        row("a conflict listed before its texts are read", namedConflict, {}, K::placeholder, loading);
         row("viewed comes before generated", plain(), {.viewed = true, .generated = true}, K::viewedNotice,
             viewedText, QStringLiteral("viewed:a.txt"));
         row("generated once viewed is unfolded", plain(),

@@ -14,6 +14,7 @@
 #include "app/views/common/status_badge.h"
 #include "kit/git/diff_scope.h"
 #include "support/artefacts.h"
+#include "support/changes_state_writer.h"
 #include "support/model_reads.h"
 #include "support/widgets_test_main.h"
 
@@ -87,6 +88,33 @@ class FileRowTest : public QObject {
             QCOMPARE(file.stageState(), row.state);
             QCOMPARE(view.summary(), QString::fromUtf8(row.summary));
             QCOMPARE(view.summaryColor(), file.isConflicted() ? Color::warning : Color::inkTertiary);
+        }
+        // Listed by name before the lines are read, each row has its badge and stage already, and no
+        // count until there is one to show: never a "+0 −0" of lines not read.
+        const Repository repository = f.repo.repository();
+        const QList<FileChanges> names = repository.changedNames();
+        for (const Row& row : rows) {
+            const auto named = std::find_if(names.cbegin(), names.cend(), [&](const FileChanges& file) {
+                return file.path() == QString::fromUtf8(row.path);
+            });
+            QVERIFY(named != names.cend());
+            QCOMPARE(StatusBadge::letter(*named), QString::fromUtf8(row.letter));
+            QCOMPARE(StatusBadge::color(*named), row.color);
+            QCOMPARE(named->stageState(), row.state);
+            QCOMPARE(FileRow(*f.model, *named).summary(),
+                     named->isConflicted() ? QStringLiteral("conflict") : QString());
+        }
+        // The list as it shows the names, then with the counts that the lines bring.
+        const QList<FileChanges> counted = ChangesState::of(*f.model).changes();
+        for (const auto& [shown, name] : {std::pair(names, "names"), std::pair(counted, "counts")}) {
+            ChangesStateWriter::setChanges(ChangesState::of(*f.model), shown);
+            for (const bool dark : {false, true}) {
+                Tokens::forceAppearance(f.sidebar.get(), dark);
+                QTest::qWait(20);
+                QVERIFY(saveGrab(*f.sidebar, QStringLiteral("file-rows-%1-%2.png")
+                                                 .arg(QLatin1String(name), dark ? QStringLiteral("dark")
+                                                                                : QStringLiteral("light"))));
+            }
         }
         // A file whose parts are both gone reads as modified.
         QCOMPARE(StatusBadge::letter(FileChanges(QStringLiteral("x"))), QStringLiteral("M"));
