@@ -334,13 +334,12 @@ class RealClaudeTest : public QObject {
         SessionRegistry::shared().stopAll();
         QTRY_VERIFY_WITH_TIMEOUT(SessionRegistry::shared().running.isEmpty(), 30000);
         const QString server = QString::number(api->processId());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                QStringList left = childProcesses();
-                left.removeAll(server);
-                return left.isEmpty();
-            }(),
-            30000);
+        const auto agentsLeft = [&] {
+            QStringList left = childProcesses();
+            left.removeAll(server);
+            return left;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(agentsLeft().isEmpty(), 30000);
 
         // Restarted, the saved session resumes its conversation.
         SessionStore restored(store.root());
@@ -354,21 +353,14 @@ class RealClaudeTest : public QObject {
 
         // Killed outright: the session ends without working on, leaves nothing running, and keeps its
         // conversation to resume.
-        QStringList agents = childProcesses();
-        agents.removeAll(server);
+        const QStringList agents = agentsLeft();
         QVERIFY2(!agents.isEmpty(), "no Claude Code process to kill");
         for (const QString& pid : std::as_const(agents))
             ::kill(pid.toInt(), SIGKILL);
         QTRY_VERIFY_WITH_TIMEOUT(!again->runState().isRunning(), 30000);
         QCOMPARE(again->runState().value, TerminalSession::RunState::Case::exited);
         QVERIFY(again->state() != AgentState::busy);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                QStringList left = childProcesses();
-                left.removeAll(server);
-                return left.isEmpty();
-            }(),
-            30000);
+        QTRY_VERIFY_WITH_TIMEOUT(agentsLeft().isEmpty(), 30000);
         SessionStore afterKill(store.root());
         QCOMPARE(afterKill.sessions().size(), 1);
         QCOMPARE(afterKill.sessions().first()->conversation(), std::optional<QString>(conversation));
