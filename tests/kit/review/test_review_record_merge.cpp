@@ -93,6 +93,8 @@ class ReviewRecordMergeTest : public QObject {
     void oneSideUnchangedGivesTheOtherWhole() {
         ReviewRecord base;
         base.notes = {note("one")};
+        // A time with milliseconds, so the whole-second read below differs from it on every run.
+        base.notes[0].createdAt = QDateTime::fromMSecsSinceEpoch(1700000000123, Qt::UTC);
         ReviewRecord changed = base;
         changed.notes.clear();
         changed.bases[QStringLiteral("/w")] = QStringLiteral("main");
