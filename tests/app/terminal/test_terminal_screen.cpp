@@ -385,6 +385,11 @@ class TestTerminalScreen : public QObject {
             << 10 << 13 << QByteArray("2;\x1b#3$18\x9b\x1b#5y$18");
         QTest::newRow("short line after a wrap left pending at a double-width row's end and line feeds")
             << 3 << 13 << QByteArray("\x1b[3;1H\x1b#6abcdef\x1b#5\n\nxyzw\r\n");
+        // Found by fuzzing: libvterm joins no marks of a later write to a character it printed at a
+        // row's end, and the character before them went to it in a write of its own.
+        QTest::newRow("marks after a character at a row's end") << 4 << 2 << QByteArray("\xffZ\xcc\x86");
+        QTest::newRow("marks after characters that wrap at a row's end")
+            << 2 << 2 << QByteArray("\xff\xff\x1dZZ\xcc\x81");
         QTest::newRow("numbers larger than the terminal reads")
             << 4 << 40
             << QByteArray(
