@@ -62,9 +62,9 @@ void catIntoNothing(const QString& path) {
 }
 
 // libvterm by itself, set up as the terminal sets it up, fed the same bytes in the terminal's slices with
-// nothing of ours around it: the library's own share of `terminal-throughput`. With `screen` false, only
-// its parser and state run, over a screen that keeps nothing: what would be left of the library's share
-// if the terminal kept its screen itself.
+// nothing of ours around it. With `screen`, libvterm's own screen keeps the cells, which the terminal
+// does not use: it keeps its screen itself. With `screen` false, only its parser and state run, over a
+// screen that keeps nothing: what libvterm costs when it carries out every byte itself.
 void feedLibvterm(const QByteArray& bytes, bool screen) {
     static const VTermScreenCallbacks screenCallbacks = {
         .damage = [](VTermRect, void*) { return 1; },
@@ -117,6 +117,7 @@ void feedLibvterm(const QByteArray& bytes, bool screen) {
     vterm_free(vt);
 }
 
+// Figures for reference, with no target: none of this is the terminal's own code.
 void libvtermThroughput(const Context& context) {
     QTemporaryDir folder;
     const QByteArray bytes = mixedTerminalText(context.size(100, 1) << 20);
@@ -126,10 +127,12 @@ void libvtermThroughput(const Context& context) {
         runs, [&] { feedLibvterm(bytes, true); }, [&] { catIntoNothing(path); });
     const auto [state, plainAgain] = medianPairMs(
         runs, [&] { feedLibvterm(bytes, false); }, [&] { catIntoNothing(path); });
-    report(QStringLiteral("terminal-throughput (libvterm alone)"), screen, plain, 2,
-           QStringLiteral("pty-read"));
-    report(QStringLiteral("terminal-throughput (libvterm's parser and state alone)"), state, plainAgain, 2,
-           QStringLiteral("pty-read"));
+    std::printf("terminal-throughput (libvterm alone): %.2f ms, pty-read %.2f ms, for reference: what "
+                "libvterm's own screen would cost, which the terminal does not use\n",
+                screen, plain);
+    std::printf("terminal-throughput (libvterm's parser and state alone): %.2f ms, pty-read %.2f ms, for "
+                "reference: libvterm carrying out every byte itself\n",
+                state, plainAgain);
 }
 
 void throughput(const Context& context) {

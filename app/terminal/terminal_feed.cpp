@@ -296,7 +296,7 @@ bool TerminalFeed::scrollLineHere(const char* from, const char* end) {
         vterm_state_get_cursorpos(state, &cursor);
         if (cursor.row != rowCount - 1 || cursor.col < 0) return false;
         // libvterm moves its rows' line information with a scroll; on plain rows that changes nothing.
-        if (anyDoubleSizeRow()) return false;
+        if (screen->anyDoubleSizeRow()) return false;
         column = cursor.col;
         // A character that reached the last column leaves a wrap pending, which libvterm keeps to itself
         // through line feeds, with its cursor on the character (two columns from the end for a wide one),
@@ -331,11 +331,19 @@ void TerminalFeed::writeVterm(const char* data, qsizetype size) {
     // here, and libvterm only moves the cursor over it. It prints the last character itself, which it
     // keeps to join marks that follow, unless more text follows (ASCII, which joins nothing, and after
     // which libvterm keeps a character again); the first after a single shift or after a character left
-    // unfinished; and any near the last column, where a wrap may be pending. A move goes to libvterm
-    // with the bytes after it, in one call.
-    constexpr qsizetype shortest = 3;
+    // unfinished; and any near the last column, where a wrap may be pending. The moves over runs written
+    // here, with the pen codes carried out between them, add up to one, which goes to libvterm with the
+    // next bytes it is given: so a run of a single character costs less here than in libvterm, where a
+    // move for each run had cost libvterm's parser more than the text it spared.
+    constexpr qsizetype shortest = 1;
     std::string& moves = unfedMoves;
+    std::array<char, 16> move{};
+    int ahead = 0; // columns written here that libvterm's cursor has yet to move over
     const auto input = [&](const char* from, qsizetype count) {
+        if (ahead > 0) {
+            moves.append(move.data(), static_cast<size_t>(cursorForward(move, ahead)));
+            ahead = 0;
+        }
         if (penAhead && count > 0 && std::memchr(from, 0x1b, static_cast<size_t>(count))) {
             // A sequence may read libvterm's own pen (a cursor save, a status request) or change a part of
             // it: it is given ours first.
@@ -356,7 +364,9 @@ void TerminalFeed::writeVterm(const char* data, qsizetype size) {
              asciiEnd(from, from + count) != from + count))
             screen->forgetRegion();
     };
-    std::array<char, 16> move{};
+    int rows = 0;
+    int columns = 0;
+    vterm_get_size(vt, &rows, &columns);
     VTermColor defaultForeground;
     VTermColor defaultBackground;
     bool defaultsRead = false;
@@ -372,7 +382,9 @@ void TerminalFeed::writeVterm(const char* data, qsizetype size) {
             fed = run.begin;
             // Not while a row is of double size: a line feed can take the cursor past such a row's end,
             // where the pen handed to libvterm later, a control sequence, would pull it back.
-            if (!plainText.screenBoundsCursor() || !cursorWithinRow() || anyDoubleSizeRow()) continue;
+            // Text written here leaves the cursor within its row.
+            const bool withinRow = ahead > 0 || cursorWithinRow();
+            if (!plainText.screenBoundsCursor() || !withinRow || screen->anyDoubleSizeRow()) continue;
             if (!defaultsRead) vterm_state_get_default_colors(state, &defaultForeground, &defaultBackground);
             defaultsRead = true;
             if (TerminalPenCodes::apply(data + run.begin + 2, data + run.end - 1, screen->currentPen(),
@@ -384,30 +396,30 @@ void TerminalFeed::writeVterm(const char* data, qsizetype size) {
         }
         qsizetype at = run.begin + (run.firstByLibvterm ? 1 : 0);
         const qsizetype ours = asciiTextFollows(data + run.end, data + size) ? run.end : run.end - 1;
-        input(data + fed, at - fed);
+        // A character libvterm printed at a row's end takes no marks from a later write: the one it keeps
+        // goes to it with what follows, and so does a run with no more than that.
+        if (ours - at < shortest) continue;
+        if (at > fed) input(data + fed, at - fed);
         while (ours - at >= shortest) {
-            int rows = 0;
-            int columns = 0;
-            vterm_get_size(vt, &rows, &columns);
             VTermPos cursor{};
             vterm_state_get_cursorpos(state, &cursor);
+            cursor.col += ahead;
             if (cursor.row < 0 || cursor.row >= rows || cursor.col < 0 || cursor.col >= columns) break;
-            const VTermLineInfo* line = vterm_state_get_lineinfo(state, cursor.row);
-            if (line->doublewidth || line->doubleheight) break;
+            if (screen->isDoubleSize(cursor.row)) break;
             const qsizetype room = columns - 1 - cursor.col;
             const qsizetype count = std::min(ours - at, room);
             const bool wrapMayWait = mayWaitAtHalfRowEnd(cursor.col, columns);
-            if (count >= shortest && !wrapMayWait) {
+            // A wide character that reached the last column left a wrap pending two columns from the
+            // end, with the cursor on it.
+            if (count >= shortest && room >= 2 && !wrapMayWait) {
                 screen->writePlain(cursor.row, cursor.col, data + at, static_cast<int>(count));
-                moves.append(move.data(), static_cast<size_t>(cursorForward(move, static_cast<int>(count))));
+                ahead += static_cast<int>(count);
                 at += count;
-                // The run goes on past the last column: the next turn reads the cursor.
-                if (ours - at >= shortest) input(nullptr, 0);
                 continue;
             }
             // Too near the last column: libvterm prints up to it, and one more that wraps. Where a wrap
             // left at a double-width row's end may wait, it prints one character, which takes it or not.
-            const qsizetype through = wrapMayWait ? 1 : std::min(run.end - at, room + 2);
+            const qsizetype through = wrapMayWait ? 1 : std::min(ours - at, room + 2);
             feedingText = true;
             input(data + at, through);
             feedingText = false;
@@ -425,16 +437,7 @@ bool TerminalFeed::cursorWithinRow() const {
     VTermPos cursor{};
     vterm_state_get_cursorpos(state, &cursor);
     if (cursor.row < 0 || cursor.row >= rows || cursor.col < 0) return false;
-    const VTermLineInfo* line = vterm_state_get_lineinfo(state, cursor.row);
-    return cursor.col < (line->doublewidth ? columns / 2 : columns);
-}
-
-bool TerminalFeed::anyDoubleSizeRow() const {
-    for (int row = 0; row < rowCount; ++row) {
-        const VTermLineInfo* line = vterm_state_get_lineinfo(state, row);
-        if (line->doublewidth || line->doubleheight) return true;
-    }
-    return false;
+    return cursor.col < (screen->isDoubleWidth(cursor.row) ? columns / 2 : columns);
 }
 
 void TerminalFeed::takeScreenDamage() {

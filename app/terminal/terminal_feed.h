@@ -122,8 +122,6 @@ class TerminalFeed {
     void endLinesScrolledHere();
     // libvterm's cursor is on the screen and within its row's width.
     bool cursorWithinRow() const;
-    // A row of the screen is of double width or height.
-    bool anyDoubleSizeRow() const;
     void takeScreenDamage();
     void forgetScrollRegion();
     void keepCursorOnScreen();

@@ -1,7 +1,6 @@
 #include "app/terminal/terminal_screen.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 namespace corvask {
@@ -153,11 +152,6 @@ TerminalScreen::TerminalScreen(VTerm* vt, const Callbacks& callbacks, void* user
     resizeBuffer(primary, rowCount, columnCount);
     resizeBuffer(alternate, rowCount, columnCount);
     vterm_state_set_callbacks(state, &stateCallbacks, this);
-}
-
-TerminalColor TerminalScreen::keptColor(const VTermColor& color) {
-    static_assert(sizeof(TerminalColor) == sizeof(VTermColor));
-    return std::bit_cast<TerminalColor>(color);
 }
 
 void TerminalScreen::readRow(int rowIndex, TerminalCell* out) const {
@@ -393,7 +387,26 @@ void TerminalScreen::resize(int rows, int columns, VTermPos* delta) {
     wholeScreenRegion = false; // learnt afresh on the new screen
 }
 
+bool TerminalScreen::anyDoubleSizeRow() {
+    if (!doubleSizeRowsMayShow) return false;
+    for (int r = 0; r < rowCount; ++r)
+        if (isDoubleSize(r)) return true;
+    doubleSizeRowsMayShow = false;
+    return false;
+}
+
+bool TerminalScreen::isDoubleSize(int rowIndex) const {
+    if (!doubleSizeRowsMayShow) return false;
+    const VTermLineInfo* info = vterm_state_get_lineinfo(state, rowIndex);
+    return info->doublewidth || info->doubleheight;
+}
+
+bool TerminalScreen::isDoubleWidth(int rowIndex) const {
+    return doubleSizeRowsMayShow && vterm_state_get_lineinfo(state, rowIndex)->doublewidth;
+}
+
 void TerminalScreen::setLineInfo(int rowIndex, const VTermLineInfo* now, const VTermLineInfo* before) {
+    if (now->doublewidth || now->doubleheight) doubleSizeRowsMayShow = true;
     if (now->doublewidth == before->doublewidth && now->doubleheight == before->doubleheight) return;
     row(rowIndex).fillTo(columnCount);
     for (TerminalCell& cell : row(rowIndex).cells) {

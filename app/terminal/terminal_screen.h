@@ -5,9 +5,12 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 namespace corvask {
+
+static_assert(sizeof(TerminalColor) == sizeof(VTermColor));
 
 // The cells of a terminal, kept behind libvterm's state: what libvterm's own screen keeps, but with the
 // rows in a ring, so a scroll of the whole width moves rows rather than cells, and a row that leaves the
@@ -32,7 +35,7 @@ class TerminalScreen {
     TerminalScreen& operator=(const TerminalScreen&) = delete;
 
     // A colour as libvterm gives it, in a cell's bytes.
-    static TerminalColor keptColor(const VTermColor& color);
+    static TerminalColor keptColor(const VTermColor& color) { return std::bit_cast<TerminalColor>(color); }
 
     // Printable ASCII written from `column` on in `row` with the pen, as libvterm would print it there:
     // the caller has made sure it neither reaches the last column nor lands on a double-width line.
@@ -55,6 +58,13 @@ class TerminalScreen {
     // it out (the top row goes into the scroll-back): the cursor stays, and libvterm's line information
     // is left as it is, which the caller makes sure is plain on every row.
     void scrollWholeScreenUp();
+
+    // Whether a row, or the one given, is of double width or height. libvterm makes a row so only through
+    // its line information call, and a flood asks before every colour code it carries out here: no row is
+    // looked at until one was made so, nor once a look found none.
+    bool anyDoubleSizeRow();
+    bool isDoubleSize(int row) const;
+    bool isDoubleWidth(int row) const;
 
     // Rows changed since the last call ({-1, -1} when none).
     struct Rows {
@@ -135,6 +145,7 @@ class TerminalScreen {
     TerminalCell pen; // the attributes and colours glyphs are written with
     bool reverseScreen = false;
     bool wholeScreenRegion = false;
+    bool doubleSizeRowsMayShow = false;
     Rows damaged;
 };
 

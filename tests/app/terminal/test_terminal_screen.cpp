@@ -1,5 +1,6 @@
 #include "app/terminal/terminal_emulator.h"
 #include "support/libvterm_screen.h"
+#include "support/terminal_screen.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -14,15 +15,17 @@ QByteArray resizeTo(int rows, int columns) {
     return QByteArray("\xfe") + char(rows) + char(columns);
 }
 
-// Feeds the output, resizing at each resizeTo(), and compares the two screens after every step.
-QString firstDifference(int rows, int columns, const QByteArray& output, int scrollbackLimit = 20) {
-    TerminalEmulator terminal(rows, columns);
-    terminal.setScrollbackLimit(scrollbackLimit);
+// Feeds the output to the terminal in pieces of `piece` bytes (each part between resizes whole for 0),
+// resizing at each resizeTo(), and compares its screen with libvterm's after every part and resize.
+QString firstDifference(TerminalEmulator& terminal, const QByteArray& output, qsizetype piece = 0) {
     LibvtermScreen reference(terminal);
     qsizetype from = 0;
     for (qsizetype at = 0; at <= output.size(); ++at) {
         if (at < output.size() && output[at] != '\xfe') continue;
-        terminal.feed(QByteArrayView(output).sliced(from, at - from));
+        const QByteArrayView part = QByteArrayView(output).sliced(from, at - from);
+        const qsizetype step = piece > 0 ? piece : std::max<qsizetype>(part.size(), 1);
+        for (qsizetype cut = 0; cut < part.size(); cut += step)
+            terminal.feed(part.sliced(cut, std::min(step, part.size() - cut)));
         if (QString difference = screenDifference(terminal, reference); !difference.isEmpty())
             return QStringLiteral("after byte %1: %2").arg(at).arg(difference);
         if (at + 2 < output.size()) {
@@ -35,6 +38,23 @@ QString firstDifference(int rows, int columns, const QByteArray& output, int scr
         from = at + 1;
     }
     return {};
+}
+
+QString firstDifference(int rows, int columns, const QByteArray& output, int scrollbackLimit = 20) {
+    TerminalEmulator terminal(rows, columns);
+    terminal.setScrollbackLimit(scrollbackLimit);
+    return firstDifference(terminal, output);
+}
+
+// Coloured lines as a log in colour prints them: words in 16, 256 and true colours, bold, resets.
+QByteArray colouredLines(int count) {
+    QByteArray out;
+    for (int i = 0; i < count; ++i)
+        out += "c" + QByteArray::number(i * 7919, 16) + " \x1b[3" + QByteArray::number(i % 8) +
+               "mau\x1b[0m \x1b[38;5;" + QByteArray::number(i * 37 % 256) + "mf" + QByteArray::number(i) +
+               "\x1b[0m \x1b[1;38;2;" + QByteArray::number(i % 256) + ";100;200m+" +
+               QByteArray::number(i % 97) + "\x1b[0m " + QByteArray(i % 13, 'x') + "\r\n";
+    return out;
 }
 
 QByteArray lines(int count, const char* prefix = "line ") {
@@ -365,6 +385,11 @@ class TestTerminalScreen : public QObject {
             << 10 << 13 << QByteArray("2;\x1b#3$18\x9b\x1b#5y$18");
         QTest::newRow("short line after a wrap left pending at a double-width row's end and line feeds")
             << 3 << 13 << QByteArray("\x1b[3;1H\x1b#6abcdef\x1b#5\n\nxyzw\r\n");
+        // Found by fuzzing: libvterm joins no marks of a later write to a character it printed at a
+        // row's end, and the character before them went to it in a write of its own.
+        QTest::newRow("marks after a character at a row's end") << 4 << 2 << QByteArray("\xffZ\xcc\x86");
+        QTest::newRow("marks after characters that wrap at a row's end")
+            << 2 << 2 << QByteArray("\xff\xff\x1dZZ\xcc\x81");
         QTest::newRow("numbers larger than the terminal reads")
             << 4 << 40
             << QByteArray(
@@ -380,6 +405,66 @@ class TestTerminalScreen : public QObject {
         QFETCH(QByteArray, output);
         const QString difference = firstDifference(rows, columns, output);
         QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    }
+
+    // The output cut into pieces of every size up to 24 bytes, as a pty may hand it over: the screen and
+    // scroll-back are libvterm's, and their text, soft-wrapped rows joined, is the same wherever the
+    // cuts fall.
+    void keepsItsContentsWhereverTheOutputIsCut_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QByteArray>("output");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("wide characters at the line's end")
+            << 4 << 10
+            << "\x1b[32mabcdefgh" + wide + "\x1b[mij\r\nabcdefghi" + wide + "k\r\n\x1b[1mab" + wide + wide +
+                   wide + wide + "\x1b[mz\r\n1234567" + wide + "\x1b[31m\n\nend" + wide + "\r\n"
+            << QStringLiteral("abcdefgh\u4e2dij\nabcdefghi\n\u4e2dk\nab\u4e2d\u4e2d\u4e2d\u4e2dz\n1234567"
+                              "\u4e2d\n\n         end\u4e2d\n");
+        QTest::newRow("combining marks after text and colours")
+            << 4 << 12
+            << "plain text\xcc\x81 and \x1b[31mred\x1b[m" + acute + " mo\x1b[44m\xcc\x81re words\r\n" +
+                   marks + "tail words\xcc\x81\x1b[1m\xcc\x81x\x1b[m\r\n"
+            << QStringLiteral("plain text\u0301 and rede\u0301 mo\u0301re "
+                              "words\na\u0308\u0323\u0301\u0300\u0302tail words\u0301\u0301x\n");
+        QTest::newRow("runs of colour codes")
+            << 5 << 16 << colouredLines(14)
+            << QStringLiteral("c3dde au f2 +2 xx\nc5ccd au f3 +3 xxx\nc7bbc au f4 +4 xxxx\nc9aab au f5 +5 "
+                              "xxxxx\ncb99a au f6 +6 xxxxxx\ncd889 au f7 +7 xxxxxxx\ncf778 au f8 +8 "
+                              "xxxxxxxx\nc11667 au f9 +9 xxxxxxxxx\nc13556 au f10 +10 xxxxxxxxxx\nc15445 au "
+                              "f11 +11 xxxxxxxxxxx\nc17334 au f12 +12 xxxxxxxxxxxx\nc19223 au f13 +13\n");
+        QTest::newRow("scroll region")
+            << 5 << 24 << "top\r\n\x1b[2;4r\x1b[4H" + colouredLines(6) + "\x1b[r\x1b[5H" + colouredLines(3)
+            << QStringLiteral("top\nc7bbc au f4 +4 xxxx\nc9aab au f5 +5 xxxxx\n\nc0 au f0 +0\nc1eef au f1 +1 "
+                              "x\nc3dde au f2 +2 xx\n");
+        QTest::newRow("alternate screen")
+            << 4 << 16
+            << colouredLines(5) + "\x1b[?1049h\x1b[41m" + colouredLines(6) +
+                   "\x1b[?1049lback \x1b[1mbold\x1b[m\r\n"
+            << QStringLiteral("c0 au f0 +0\nc1eef au f1 +1 x\nc3dde au f2 +2 xx\nc5ccd au f3 +3 xxx\nc7bbc "
+                              "au f4 +4 xxxx\nback bold\n");
+        QTest::newRow("resize") << 4 << 20
+                                << colouredLines(6) + resizeTo(3, 8) + colouredLines(3) + resizeTo(6, 14) +
+                                       "\x1b[44mafter" + wide + "\x1b[m\r\n" + resizeTo(6, 30)
+                                << QStringLiteral(
+                                       "c0 au f0 +0\nc1eef au f1 +1 x\nc3dde au f2 +2 xx\nc5ccd au f3 +3 "
+                                       "xxx\nc7bbc au\nc9aab au\nc0 au f0                       +0\nc1eef au "
+                                       "                      f1 +1 x\nc3dde au\n f2 +2 x\nx\nafter\u4e2d\n");
+    }
+    void keepsItsContentsWhereverTheOutputIsCut() {
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(QByteArray, output);
+        QFETCH(QString, text);
+        for (qsizetype piece = 0; piece <= 24; ++piece) {
+            TerminalEmulator terminal(rows, columns);
+            terminal.setScrollbackLimit(20);
+            const QString difference = firstDifference(terminal, output, piece);
+            QVERIFY2(difference.isEmpty(),
+                     qPrintable(QStringLiteral("pieces of %1: %2").arg(piece).arg(difference)));
+            const QString shown = screenText(terminal);
+            QVERIFY2(shown == text, qPrintable(QStringLiteral("pieces of %1: %2").arg(piece).arg(shown)));
+        }
     }
 
     // Random mixes of the pieces, with resizes between feeds.
