@@ -15,7 +15,7 @@ void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
         QMap<QString, QString>& marks = m_reviewState->editedRecord().viewed[m_worktreeState->selectedPath()];
         for (const FileChanges& file : files) {
             if (viewed)
-                marks.insert(file.path(), m_changesState->fingerprints().of(file));
+                marks.insert(file.path(), m_changesState->summaries().fingerprint(file));
             else
                 marks.remove(file.path());
         }

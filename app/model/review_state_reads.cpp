@@ -115,12 +115,12 @@ QList<DiffSection> ReviewState::sections(const FileChanges& file, bool showsRevi
 
 bool ReviewState::isViewed(const FileChanges& file) const {
     const std::optional<QString> mark = viewedMark(m_record, m_worktree->selectedPath(), file.path());
-    return mark && *mark == m_changes->fingerprints().of(file);
+    return mark && *mark == m_changes->summaries().fingerprint(file);
 }
 
 bool ReviewState::changedSinceViewed(const FileChanges& file) const {
     const std::optional<QString> mark = viewedMark(m_record, m_worktree->selectedPath(), file.path());
-    return mark && *mark != m_changes->fingerprints().of(file);
+    return mark && *mark != m_changes->summaries().fingerprint(file);
 }
 
 bool ReviewState::isViewedPath(const QString& path) const {

@@ -1,4 +1,5 @@
 #include "app/views/common/file_row.h"
+#include "app/model/changes_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 
@@ -56,7 +57,9 @@ bool FileRow::showsToggle() const {
 
 QString FileRow::summary() const {
     if (file.isConflicted()) return QStringLiteral("conflict");
-    return QStringLiteral("+%1 \u2212%2").arg(file.additions()).arg(file.deletions());
+    // Counted beside the model's load: a paint never walks a large diff.
+    const auto [added, removed] = ChangesState::of(model).summaries().lineCounts(file);
+    return QStringLiteral("+%1 \u2212%2").arg(added).arg(removed);
 }
 
 Color FileRow::summaryColor() const {

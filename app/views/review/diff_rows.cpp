@@ -304,13 +304,4 @@ std::optional<QString> DiffRows::counterpart(const Row& row, bool right) const {
     return other->line.text;
 }
 
-std::pair<int, int> DiffRows::lineCounts(int file) const {
-    const FileEntry& entry = m_files[size_t(file)];
-    if (!entry.counts) {
-        const FileChanges& change = ChangesState::of(*m_model).changes()[file];
-        entry.counts = std::pair(change.additions(), change.deletions());
-    }
-    return *entry.counts;
-}
-
 } // namespace corvask

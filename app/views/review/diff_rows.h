@@ -58,7 +58,6 @@ class DiffRows {
         QList<DiffSection> sections;
         QList<QList<QList<SplitRow>>> splitRows; // [section][hunk], only side by side
         std::shared_ptr<const ConflictRows> conflict;
-        mutable std::optional<std::pair<int, int>> counts; // added and removed lines, once counted
     };
 
     // A file's notes, and which of them stand under some line.
@@ -138,8 +137,6 @@ class DiffRows {
     std::optional<QString> counterpart(const Row& row, bool right) const;
     // Each line's paired line in the row's hunk, or -1.
     const std::vector<int>& partners(const Row& row) const;
-    // The file's added and removed lines, counted once per build.
-    std::pair<int, int> lineCounts(int file) const;
 
     // Notes rows.
     const FileNotes& fileNotes(int file) const { return m_fileNotes[size_t(file)]; }
