@@ -5,6 +5,7 @@
 #include "app/views/review/diff_body.h"
 #include "app/views/review/split_row.h"
 #include "kit/git/file_changes.h"
+#include "kit/git/inline_change.h"
 #include "kit/review/review_note.h"
 
 #include <QElapsedTimer>
@@ -84,8 +85,8 @@ class DiffRows {
         int lineLimit = linesPerStep;
         int lines = 0;
         int calls = 0;
-        // Counts one more row; true once the step has taken its lines or its time.
-        bool spent();
+        // Counts more rows, or work worth as much; true once the step has taken its lines or its time.
+        bool spent(int rows = 1);
     };
 
     static bool isNoteRow(RowKind kind) { return kind == RowKind::notes || kind == RowKind::orphanNotes; }
@@ -160,12 +161,15 @@ class DiffRows {
         qint64 lines = 0;
         qint64 linesBefore = 0; // lines of the files already built
         qint64 linesDone = 0;
+        qint64 linesPaired = 0;
         // Notes of removed lines held until the added lines that replace them, so a note never
         // stands between a change's two halves.
         QList<int> heldNotes;
         int removedRunEnd = 0; // the first line after the removed run being built
         bool removedRunReplaced = false;
-        std::optional<SplitRow::Reader> splitReader; // the side-by-side rows of the hunk being built
+        // The hunk being built: the pairing of its lines while it is read, then its side-by-side rows.
+        std::optional<InlineChange::PartnerReader> partnerReader;
+        std::optional<SplitRow::Reader> splitReader;
     };
 
     void appendFileRows(int file);
