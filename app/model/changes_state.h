@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/model/file_fingerprints.h"
+#include "app/model/file_summaries.h"
 #include "kit/git/file_changes.h"
 
 #include <QList>
@@ -24,8 +24,8 @@ class ChangesState : public QObject {
 
     const QList<FileChanges>& changes() const { return m_changes; }
     const QSet<QString>& generatedFiles() const { return m_generatedFiles; }
-    // The fingerprints of the changes, worked out beside their read. Not observed.
-    const FileFingerprints& fingerprints() const { return m_fingerprints; }
+    // The fingerprints and line counts of the changes, worked out beside their read. Not observed.
+    const FileSummaries& summaries() const { return m_summaries; }
     // Whether the changes were read for the worktree, scope and round view shown now.
     bool changesAreCurrent() const { return m_changesAreCurrent; }
     // A load runs: from its start until its whole read is published, the names it may show first
@@ -55,7 +55,7 @@ class ChangesState : public QObject {
 
     void setChanges(const QList<FileChanges>& changes);
     void setGeneratedFiles(const QSet<QString>& paths);
-    void setFingerprints(FileFingerprints fingerprints) { m_fingerprints = std::move(fingerprints); }
+    void setSummaries(FileSummaries summaries) { m_summaries = std::move(summaries); }
     void setChangesAreCurrent(bool current);
     void setIsLoading(bool loading);
     void setHasLoaded(bool loaded);
@@ -67,7 +67,7 @@ class ChangesState : public QObject {
 
     QList<FileChanges> m_changes;
     QSet<QString> m_generatedFiles;
-    FileFingerprints m_fingerprints;
+    FileSummaries m_summaries;
     bool m_changesAreCurrent = false;
     bool m_isLoading = false;
     bool m_hasLoaded = false;

@@ -67,8 +67,8 @@ struct RepositoryModel::Snapshot {
     QMap<QString, ConflictText> conflictTexts;
     bool canUndoLastCommit = false;
     QList<Worktree> worktrees;
-    // Worked out beside the reads, so that no paint hashes a diff.
-    FileFingerprints fingerprints;
+    // Worked out beside the reads, so that no paint hashes or counts a diff.
+    FileSummaries summaries;
     // Absent: the notice stays as it is.
     std::optional<QString> notice;
 };
@@ -201,7 +201,7 @@ QCoro::Task<> RepositoryModel::load() {
         // An unchanged diff keeps the shown data, so publishing compares it by identity and the
         // GUI thread never walks a large diff to find it equal.
         if (read.changes == shown) read.changes = shown;
-        read.fingerprints = FileFingerprints::madeFor(read.changes);
+        read.summaries = FileSummaries::madeFor(read.changes);
         return read;
     });
     Snapshot snapshot = co_await rest;
@@ -241,7 +241,7 @@ void RepositoryModel::publish(Snapshot snapshot) {
                               status.assignErrorMessageQuietly(std::nullopt);
     status.setLoadError(std::nullopt);
     ChangesState& changes = *m_changesState;
-    changes.setFingerprints(std::move(snapshot.fingerprints));
+    changes.setSummaries(std::move(snapshot.summaries));
     const bool changesChanged = changes.assignChangesQuietly(std::move(snapshot.changes));
     const bool generatedFilesChanged =
         changes.assignGeneratedFilesQuietly(std::move(snapshot.generatedFiles));

@@ -17,7 +17,7 @@ void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
             if (!viewed) marks.remove(file.path());
             // A mark is a fingerprint of the lines, which a file listed by name alone lacks.
             else if (file.linesRead)
-                marks.insert(file.path(), m_changesState->fingerprints().of(file));
+                marks.insert(file.path(), m_changesState->summaries().fingerprint(file));
         }
         // Told once: each view rebuilds on it, and Mark All can cover tens of thousands of files.
         Q_EMIT m_reviewState->recordChanged();

@@ -116,13 +116,13 @@ QList<DiffSection> ReviewState::sections(const FileChanges& file, bool showsRevi
 bool ReviewState::isViewed(const FileChanges& file) const {
     if (!file.linesRead) return false;
     const std::optional<QString> mark = viewedMark(m_record, m_worktree->selectedPath(), file.path());
-    return mark && *mark == m_changes->fingerprints().of(file);
+    return mark && *mark == m_changes->summaries().fingerprint(file);
 }
 
 bool ReviewState::changedSinceViewed(const FileChanges& file) const {
     if (!file.linesRead) return false;
     const std::optional<QString> mark = viewedMark(m_record, m_worktree->selectedPath(), file.path());
-    return mark && *mark != m_changes->fingerprints().of(file);
+    return mark && *mark != m_changes->summaries().fingerprint(file);
 }
 
 bool ReviewState::isViewedPath(const QString& path) const {

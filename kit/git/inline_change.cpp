@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <unicode/uchar.h>
 
 namespace corvask {
@@ -218,34 +219,44 @@ QHash<int, int> InlineChange::pairs(const DiffHunk& hunk) {
 }
 
 std::vector<int> InlineChange::partners(const DiffHunk& hunk) {
-    std::vector<int> result(size_t(hunk.lines.size()), -1);
-    // The removed and added lines of the block being read.
-    int removedStart = 0, removedCount = 0, addedStart = 0, addedCount = 0;
-    const auto flush = [&] {
-        for (int k = 0; k < removedCount && k < addedCount; ++k) {
-            result[size_t(removedStart + k)] = addedStart + k;
-            result[size_t(addedStart + k)] = removedStart + k;
-        }
-        removedCount = addedCount = 0;
-    };
-    for (int index = 0; index < hunk.lines.size(); ++index) {
-        switch (hunk.lines[index].kind) {
+    PartnerReader reader(hunk);
+    reader.read(std::numeric_limits<int>::max());
+    return reader.take();
+}
+
+InlineChange::PartnerReader::PartnerReader(const DiffHunk& hunk)
+    : m_hunk(&hunk), m_partners(size_t(hunk.lines.size()), -1) {}
+
+void InlineChange::PartnerReader::flush() {
+    for (int k = 0; k < m_removedCount && k < m_addedCount; ++k) {
+        m_partners[size_t(m_removedStart + k)] = m_addedStart + k;
+        m_partners[size_t(m_addedStart + k)] = m_removedStart + k;
+    }
+    m_removedCount = m_addedCount = 0;
+}
+
+int InlineChange::PartnerReader::read(int limit) {
+    const QList<DiffLine>& lines = m_hunk->lines;
+    const int end = int(std::min<qint64>(lines.size(), qint64(m_next) + limit));
+    const int start = m_next;
+    for (; m_next < end; ++m_next) {
+        switch (lines[m_next].kind) {
         case DiffLine::Kind::context:
             flush();
             break;
         case DiffLine::Kind::added:
-            if (addedCount == 0) addedStart = index;
-            ++addedCount;
+            if (m_addedCount == 0) m_addedStart = m_next;
+            ++m_addedCount;
             break;
         case DiffLine::Kind::removed:
-            if (addedCount > 0) flush();
-            if (removedCount == 0) removedStart = index;
-            ++removedCount;
+            if (m_addedCount > 0) flush();
+            if (m_removedCount == 0) m_removedStart = m_next;
+            ++m_removedCount;
             break;
         }
     }
-    flush();
-    return result;
+    if (atEnd()) flush();
+    return m_next - start;
 }
 
 QList<Range> InlineChange::ranges(QStringView line, QStringView other) {

@@ -10,8 +10,8 @@
 
 namespace corvask {
 
-// The words that changed between a removed line and the added line that replaced it. Pure and without
-// state, so the views call it for every line on every redraw, from any thread.
+// The words that changed between a removed line and the added line that replaced it. Its functions are
+// pure and without state, so the views call them for every line on every redraw, from any thread.
 namespace InlineChange {
 
 // A half-open range of user-perceived characters (extended grapheme clusters) of one line.
@@ -32,6 +32,30 @@ QHash<int, int> pairs(const DiffHunk& hunk);
 // The same pairing as one entry per line of the hunk: the partner's index, or -1. Cheaper than the
 // map for a hunk of many lines.
 std::vector<int> partners(const DiffHunk& hunk);
+
+// Makes `partners` a few lines at a time, so a hunk of a million lines never holds its caller long.
+// The hunk must outlive the reader.
+class PartnerReader {
+  public:
+    explicit PartnerReader(const DiffHunk& hunk);
+    bool atEnd() const { return m_next >= m_hunk->lines.size(); }
+    // Looks over up to `limit` more lines; returns how many it looked over.
+    int read(int limit);
+    // The partners, complete once the reader is at its end.
+    std::vector<int> take() { return std::move(m_partners); }
+
+  private:
+    void flush();
+
+    const DiffHunk* m_hunk;
+    std::vector<int> m_partners;
+    int m_next = 0; // the first line not yet looked over
+    // The removed and added lines of the run being read.
+    int m_removedStart = 0;
+    int m_removedCount = 0;
+    int m_addedStart = 0;
+    int m_addedCount = 0;
+};
 
 // The changed ranges of `line` compared with `other`, ascending and apart, in characters of `line`.
 // Empty for identical lines, for lines too different to compare word by word, and for a change of

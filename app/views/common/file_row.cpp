@@ -1,4 +1,5 @@
 #include "app/views/common/file_row.h"
+#include "app/model/changes_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 
@@ -56,9 +57,11 @@ bool FileRow::showsToggle() const {
 
 QString FileRow::summary() const {
     if (file.isConflicted()) return QStringLiteral("conflict");
-    // Counted once the lines are read: none shows before, never a count of lines not read.
+    // Counted once the lines are read, beside the model's load: a paint never walks a large diff,
+    // and a file listed by name alone shows no count of lines not read.
     if (!file.linesRead) return {};
-    return QStringLiteral("+%1 \u2212%2").arg(file.additions()).arg(file.deletions());
+    const auto [added, removed] = ChangesState::of(model).summaries().lineCounts(file);
+    return QStringLiteral("+%1 \u2212%2").arg(added).arg(removed);
 }
 
 Color FileRow::summaryColor() const {

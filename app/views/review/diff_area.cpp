@@ -28,6 +28,11 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
 namespace corvask {
 
 namespace {
@@ -35,6 +40,12 @@ namespace {
 constexpr int fadeMs = 120;
 constexpr int fadeTick = 16;
 constexpr int bottomPadding = 80;
+// Lines styled and laid out at most, and how many of those farthest from the viewport go at a time
+// once there are that many: letting go of them all at once would hold a paint up.
+constexpr size_t lineCacheLimit = 4096;
+constexpr size_t linesLetGo = 512;
+// What one idle pass of laying out ahead may take.
+constexpr int aheadBudgetMs = 8;
 
 qint64 cacheKey(int row, bool right) {
     return qint64(row) * 2 + (right ? 1 : 0);
@@ -47,6 +58,9 @@ DiffArea::DiffArea(RepositoryState* model, QWidget* parent)
       m_collapseLines(Preferences::shared().collapseLines()), m_wrapLines(Preferences::shared().wrapLines()) {
     setObjectName(QStringLiteral("DiffArea"));
     setFocusPolicy(Qt::StrongFocus);
+    // Each paint fills the whole viewport first, so nothing under it is painted: a frame of a huge
+    // side-by-side diff has no time to spare for the panel beneath.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // The layout preferences reach an open diff at once, wherever they change.
@@ -355,6 +369,36 @@ void DiffArea::measureVisibleRows() {
     verticalScrollBar()->setValue(top);
 }
 
+void DiffArea::scheduleLayoutAhead() {
+    if (m_aheadQueued) return;
+    m_aheadQueued = true;
+    QMetaObject::invokeMethod(this, &DiffArea::layoutAhead, Qt::QueuedConnection);
+}
+
+void DiffArea::layoutAhead() {
+    m_aheadQueued = false;
+    if (m_dirty || m_built.empty() || !isVisible()) return;
+    QElapsedTimer clock;
+    clock.start();
+    const int laidOut = std::min(laidOutRows(), int(m_built.size()));
+    // False once the pass has spent its time.
+    auto layOut = [&](int from, int to) {
+        for (int row = nearestRowAt(from); row >= 0 && row < laidOut && offsetOf(row) < to; ++row) {
+            const Row& shape = m_built.row(row);
+            if (!isLineRow(shape.kind)) continue;
+            for (const bool right : {false, true}) {
+                if ((right && shape.kind == RowKind::line) || !m_built.sideLine(shape, right)) continue;
+                layout(row, right);
+            }
+            if (clock.elapsed() >= aheadBudgetMs) return false;
+        }
+        return true;
+    };
+    const int top = verticalScrollBar()->value();
+    const int page = viewport()->height();
+    if (layOut(top + page, top + 2 * page)) layOut(top - page, top);
+}
+
 int DiffArea::measuredHeight(int row) {
     const Row& shape = m_built.row(row);
     if (isNoteRow(shape.kind)) return noteRowHeight(row);
@@ -373,6 +417,20 @@ void DiffArea::forgetLayouts() {
         cache.layout.reset();
         cache.width = -1;
     }
+}
+
+void DiffArea::forgetFarLines() const {
+    // A long scroll leaves many lines behind; those nearest the viewport stay.
+    const qint64 near = cacheKey(std::max(0, firstVisibleRow()), false);
+    std::vector<std::pair<qint64, qint64>> byDistance; // distance from the viewport, and key
+    byDistance.reserve(m_lines.size());
+    for (const auto& [key, cache] : m_lines)
+        byDistance.emplace_back(std::abs(key - near), key);
+    const size_t count = std::min(linesLetGo, byDistance.size());
+    std::nth_element(byDistance.begin(), byDistance.begin() + qsizetype(count), byDistance.end(),
+                     std::greater<>());
+    for (size_t i = 0; i < count; ++i)
+        m_lines.erase(byDistance[i].second);
 }
 
 void DiffArea::forgetStyles() {
@@ -422,8 +480,7 @@ int DiffArea::textWidth() const {
 DiffArea::LineCache& DiffArea::lineCache(int row, bool right) const {
     auto found = m_lines.find(cacheKey(row, right));
     if (found != m_lines.end()) return found->second;
-    // Only rows near the viewport are styled; a long scroll leaves many behind.
-    if (m_lines.size() > 4096) m_lines.clear();
+    if (m_lines.size() >= lineCacheLimit) forgetFarLines();
     const Row& shape = m_built.row(row);
     const DiffLine& line = *m_built.sideLine(shape, right);
     LineCache cache;

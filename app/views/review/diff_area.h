@@ -170,9 +170,15 @@ class DiffArea : public PaintedListView {
     void updateScrollBars();
     // Measures wrapped rows from the first visible one down to the bottom edge.
     void measureVisibleRows();
+    // While the event loop is idle, lays out the lines of the page under the viewport and of the one
+    // over it, so that a Page Down or Page Up only draws.
+    void scheduleLayoutAhead();
+    void layoutAhead();
     int measuredHeight(int row);
     void forgetLayouts();
     void forgetStyles();
+    // Lets go of some of the lines farthest from the viewport.
+    void forgetFarLines() const;
 
     // Rows and their content.
     bool isSelected(const Row& row, int line) const;
@@ -279,6 +285,7 @@ class DiffArea : public PaintedListView {
     bool m_laidOut = false;
     std::vector<bool> m_measured;
     mutable std::unordered_map<qint64, LineCache> m_lines;
+    bool m_aheadQueued = false;
     mutable WrappedLineHeights m_conflictLineHeights;
     int m_codeLine = 0; // the code font's line spacing, asked once per build step
     int m_lastWidth = -1;

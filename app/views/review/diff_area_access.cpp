@@ -205,8 +205,7 @@ QList<PaintedRows::Control> DiffArea::rowControls(int index) const {
     QList<Control> controls;
     switch (shown.kind) {
     case RowKind::fileHeader: {
-        const FileHeader header(*m_model, ChangesState::of(*m_model).changes()[shown.file],
-                                m_built.lineCounts(shown.file));
+        const FileHeader header(*m_model, ChangesState::of(*m_model).changes()[shown.file]);
         for (const FileHeader::Control button : header.controls()) {
             Control control;
             control.name = header.accessibleName(button);

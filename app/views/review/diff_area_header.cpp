@@ -77,8 +77,7 @@ QRect DiffArea::headerTargetRect(int row, Target target) const {
     if (shape.kind != RowKind::fileHeader) return {};
     const QRect rect(0, int(offsetOf(row) - verticalScrollBar()->value()), viewport()->width(),
                      rowHeightOf(row));
-    return FileHeader(*m_model, ChangesState::of(*m_model).changes()[shape.file],
-                      m_built.lineCounts(shape.file))
+    return FileHeader(*m_model, ChangesState::of(*m_model).changes()[shape.file])
         .controlRect(rect, controlOf(target))
         .toRect();
 }
@@ -86,8 +85,7 @@ QRect DiffArea::headerTargetRect(int row, Target target) const {
 QString DiffArea::headerHelp(const Hit& hit) const {
     const FileHeader::Control control = controlOf(hit.target);
     if (control == FileHeader::Control::none || hit.row < 0) return {};
-    return FileHeader(*m_model, ChangesState::of(*m_model).changes()[m_built.row(hit.row).file],
-                      m_built.lineCounts(m_built.row(hit.row).file))
+    return FileHeader(*m_model, ChangesState::of(*m_model).changes()[m_built.row(hit.row).file])
         .helpText(control);
 }
 
@@ -105,7 +103,7 @@ void DiffArea::paintFileHeader(QPainter& painter, int file, const QRect& rect) {
     const FileHeader::Control hot =
         m_hovered.row == row ? controlOf(m_hovered.target) : FileHeader::Control::none;
     const FileChanges& change = ChangesState::of(*m_model).changes()[file];
-    FileHeader(*m_model, change, m_built.lineCounts(file))
+    FileHeader(*m_model, change)
         .paint(&painter, rect, this, opacity, hot,
                !m_selectedPath.isEmpty() && m_selectedPath == change.path());
 }

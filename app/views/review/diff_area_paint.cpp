@@ -49,6 +49,7 @@ void DiffArea::paintEvent(QPaintEvent*) {
     const int file = pinnedFile();
     if (file >= 0) paintFileHeader(painter, file, pinnedHeaderRect(file));
     if (isBuilding()) paintBuildProgress(painter);
+    scheduleLayoutAhead();
 }
 
 void DiffArea::paintBuildProgress(QPainter& painter) {

@@ -21,8 +21,11 @@ namespace {
 
 // A diff with more lines is built in steps between events, so the window keeps answering.
 constexpr int stepLines = 50'000;
-// Side-by-side rows made at a time while a hunk is built.
+// Lines made into side-by-side rows at a time while a hunk is built.
 constexpr int splitRowsPerRead = 256;
+// Lines paired at a time before a hunk's rows are made, and how many of them cost about as much as a row.
+constexpr int linesPairedPerRead = 8192;
+constexpr int linesPairedPerRow = 32;
 constexpr int stepBudgetMs = 12;
 // A file's header and body cost about as much as this many lines.
 constexpr int linesPerFile = 20;
@@ -42,10 +45,14 @@ DiffRows::DiffRows() = default;
 
 DiffRows::~DiffRows() = default;
 
-bool DiffRows::StepBudget::spent() {
+bool DiffRows::StepBudget::spent(int rows) {
     if (!limited) return false;
-    if (++lines >= lineLimit) return true;
-    if (++calls % 64) return false;
+    lines += rows;
+    if (lines >= lineLimit) return true;
+    // The clock is read about every 64 rows.
+    calls += rows;
+    if (calls < 64) return false;
+    calls = 0;
     return clock.elapsed() >= stepBudgetMs;
 }
 
@@ -85,7 +92,9 @@ void DiffRows::start(const RepositoryState& model, Layout layout) {
 
 double DiffRows::progress() const {
     if (!m_build || m_build->lines == 0) return 1;
-    return double(m_build->linesDone) / double(m_build->lines);
+    // Pairing a line is part of the work too, at its cost in rows.
+    const double done = double(m_build->linesDone) + double(m_build->linesPaired) / linesPairedPerRow;
+    return done / (double(m_build->lines) * (1 + 1.0 / linesPairedPerRow));
 }
 
 bool DiffRows::needsSteps() const {
@@ -100,7 +109,7 @@ bool DiffRows::build(StepBudget& budget) {
         if (m_build->file == int(m_files.size())) appendFileRows(m_build->file);
         if (!appendLineRows(budget)) break;
         m_build->linesBefore += changedLines(changes[m_build->file]);
-        m_build->linesDone = m_build->linesBefore;
+        m_build->linesDone = m_build->linesPaired = m_build->linesBefore;
         ++m_build->file;
         m_build->section = m_build->hunk = m_build->line = 0;
         m_build->partStarted = m_build->hunkStarted = false;
@@ -196,21 +205,35 @@ bool DiffRows::appendLineRows(StepBudget& budget) {
             const DiffHunk& hunk = part.diff.hunks[h];
             const bool starts = !build.hunkStarted;
             build.hunkStarted = true;
-            if (starts) m_rows.push_back({RowKind::hunkHeader, qint8(s), file, h});
-            if (m_layout.split) {
-                if (starts) {
-                    entry.splitRows[s].append(QList<SplitRow>());
-                    entry.splitRows[s].back().reserve(SplitRow::count(hunk));
-                    build.splitReader.emplace(hunk);
+            if (starts) {
+                m_rows.push_back({RowKind::hunkHeader, qint8(s), file, h});
+                if (m_layout.split) entry.splitRows[s].append(QList<SplitRow>());
+                build.partnerReader.emplace(hunk);
+            }
+            // The hunk's lines are paired before its rows are made, a slice at a time, so that neither the
+            // build nor the first paint of a huge hunk walks it whole.
+            while (build.partnerReader) {
+                build.linesPaired += build.partnerReader->read(linesPairedPerRead);
+                if (build.partnerReader->atEnd()) {
+                    std::vector<int>& partners = m_pairCache[hunkKey(file, s, h)];
+                    partners = build.partnerReader->take();
+                    build.partnerReader.reset();
+                    if (m_layout.split) {
+                        entry.splitRows[s].back().reserve(SplitRow::count(partners));
+                        build.splitReader.emplace(hunk, partners);
+                    }
                 }
+                if (budget.spent(linesPairedPerRead / linesPairedPerRow)) return false;
+            }
+            if (m_layout.split) {
                 QList<SplitRow>& rows = entry.splitRows[s].back();
                 for (;; ++build.line) {
                     // The hunk's side-by-side rows are made as the build reaches them.
-                    if (build.line == rows.size()) {
-                        if (build.splitReader->atEnd()) break;
+                    while (build.line == rows.size() && !build.splitReader->atEnd()) {
                         build.linesDone += build.splitReader->read(rows, splitRowsPerRead);
-                        if (build.line == rows.size()) break;
+                        if (budget.spent()) return false;
                     }
+                    if (build.line == rows.size()) break;
                     if (budget.spent()) return false;
                     m_rows.push_back({RowKind::splitLine, qint8(s), file, h, build.line});
                     appendSplitNoteRows(file, s, h, std::as_const(rows)[build.line]);
@@ -302,15 +325,6 @@ std::optional<QString> DiffRows::counterpart(const Row& row, bool right) const {
         other->line.kind == DiffLine::Kind::context)
         return std::nullopt;
     return other->line.text;
-}
-
-std::pair<int, int> DiffRows::lineCounts(int file) const {
-    const FileEntry& entry = m_files[size_t(file)];
-    if (!entry.counts) {
-        const FileChanges& change = ChangesState::of(*m_model).changes()[file];
-        entry.counts = std::pair(change.additions(), change.deletions());
-    }
-    return *entry.counts;
 }
 
 } // namespace corvask

@@ -5,6 +5,7 @@
 #include "app/views/review/diff_body.h"
 #include "app/views/review/split_row.h"
 #include "kit/git/file_changes.h"
+#include "kit/git/inline_change.h"
 #include "kit/review/review_note.h"
 
 #include <QElapsedTimer>
@@ -58,7 +59,6 @@ class DiffRows {
         QList<DiffSection> sections;
         QList<QList<QList<SplitRow>>> splitRows; // [section][hunk], only side by side
         std::shared_ptr<const ConflictRows> conflict;
-        mutable std::optional<std::pair<int, int>> counts; // added and removed lines, once counted
     };
 
     // A file's notes, and which of them stand under some line.
@@ -85,8 +85,8 @@ class DiffRows {
         int lineLimit = linesPerStep;
         int lines = 0;
         int calls = 0;
-        // Counts one more row; true once the step has taken its lines or its time.
-        bool spent();
+        // Counts more rows, or work worth as much; true once the step has taken its lines or its time.
+        bool spent(int rows = 1);
     };
 
     static bool isNoteRow(RowKind kind) { return kind == RowKind::notes || kind == RowKind::orphanNotes; }
@@ -138,8 +138,6 @@ class DiffRows {
     std::optional<QString> counterpart(const Row& row, bool right) const;
     // Each line's paired line in the row's hunk, or -1.
     const std::vector<int>& partners(const Row& row) const;
-    // The file's added and removed lines, counted once per build.
-    std::pair<int, int> lineCounts(int file) const;
 
     // Notes rows.
     const FileNotes& fileNotes(int file) const { return m_fileNotes[size_t(file)]; }
@@ -163,12 +161,15 @@ class DiffRows {
         qint64 lines = 0;
         qint64 linesBefore = 0; // lines of the files already built
         qint64 linesDone = 0;
+        qint64 linesPaired = 0;
         // Notes of removed lines held until the added lines that replace them, so a note never
         // stands between a change's two halves.
         QList<int> heldNotes;
         int removedRunEnd = 0; // the first line after the removed run being built
         bool removedRunReplaced = false;
-        std::optional<SplitRow::Reader> splitReader; // the side-by-side rows of the hunk being built
+        // The hunk being built: the pairing of its lines while it is read, then its side-by-side rows.
+        std::optional<InlineChange::PartnerReader> partnerReader;
+        std::optional<SplitRow::Reader> splitReader;
     };
 
     void appendFileRows(int file);

@@ -68,7 +68,7 @@ void DiffScroller::takeScrollTarget() {
     // Cleared at once, so the same file asked for again is a change again.
     WindowPresentation::of(*model)->setScrollTarget(std::nullopt);
     cancel();
-    if (!fileTop(*target)) return;
+    if (!fileTop(*target) && !m_area->isBuilding()) return;
     start(Task{*target, std::nullopt}, false);
 }
 
@@ -78,14 +78,14 @@ void DiffScroller::takeHunkTarget() {
     if (!target) return;
     ReviewState::of(*model).setHunkTarget(std::nullopt);
     cancel();
-    if (!fileTop(target->path)) return;
+    if (!fileTop(target->path) && !m_area->isBuilding()) return;
     // The arrows go on from the hunk moved to; the scroll is the animation's, not the keyboard's.
     if (const std::optional<int> row = hunkRow(*target)) m_area->painted().markFocusRow(*row);
     start(Task{target->path, *target}, true);
 }
 
 std::optional<int> DiffScroller::fileTop(const QString& path) const {
-    m_area->finishRows();
+    m_area->ensureRows();
     const QList<FileChanges>& changes = ChangesState::of(*m_area->m_model).changes();
     for (int file = 0; file < changes.size() && size_t(file) < m_area->m_built.headerRows().size(); ++file)
         if (changes[file].path() == path) return int(m_area->offsetOf(m_area->m_built.headerRow(file)));
@@ -93,7 +93,7 @@ std::optional<int> DiffScroller::fileTop(const QString& path) const {
 }
 
 std::optional<int> DiffScroller::hunkRow(const HunkStop& stop) const {
-    m_area->finishRows();
+    m_area->ensureRows();
     const QList<FileChanges>& changes = ChangesState::of(*m_area->m_model).changes();
     int file = 0;
     while (file < changes.size() && changes[file].path() != stop.path)
@@ -124,12 +124,17 @@ std::optional<int> DiffScroller::hunkTop(const HunkStop& stop) const {
 
 std::optional<int> DiffScroller::wanted() const {
     if (!m_task) return std::nullopt;
-    if (m_task->hunk)
+    if (m_task->hunk) {
         if (const std::optional<int> top = hunkTop(*m_task->hunk)) return top;
+        // A hunk still to be built is waited for, not stood in for by its file.
+        if (m_area->isBuilding()) return std::nullopt;
+    }
     return fileTop(m_task->path);
 }
 
 void DiffScroller::start(Task next, bool animated) {
+    // The jump takes over from the place a build in steps was to put back once its rows came in.
+    m_area->m_anchorPath.clear();
     m_passes = 0;
     m_task = std::move(next);
     if (animated) {
@@ -154,7 +159,7 @@ bool DiffScroller::land() {
     // under it or grow the list; a few jumps settle that without waiting.
     for (int attempt = 0; attempt < 4; ++attempt) {
         const std::optional<int> top = wanted();
-        if (!top) return true;
+        if (!top) return !m_area->isBuilding();
         const int target = std::min(*top, bar->maximum());
         if (bar->value() != target) bar->setValue(target);
         m_area->measureVisibleRows();
@@ -172,9 +177,11 @@ void DiffScroller::pass() {
         m_timer.stop();
         return;
     }
-    ++m_passes;
     m_area->measureVisibleRows();
     const std::optional<int> top = wanted();
+    // The rows of a huge diff are built in steps between events: the target's may be still to come.
+    if (!top && m_area->isBuilding()) return;
+    ++m_passes;
     if (!top) {
         finish();
         return;

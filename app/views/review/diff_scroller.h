@@ -14,8 +14,9 @@ class DiffArea;
 // Brings the file or hunk the model asks for to the top of the diff area. Targets are taken (and
 // cleared in the model) as they come, so asking for the same file again scrolls again. The row
 // offset index knows every row's place, so a jump lands at once; settling passes follow only while
-// rows above the target still change height. One task runs at a time: a new request or the user
-// scrolling ends it.
+// rows above the target still change height. A target a huge diff's build has not reached yet is
+// waited for, never built at once. One task runs at a time: a new request or the user scrolling
+// ends it.
 class DiffScroller : public QObject {
     Q_OBJECT
 
@@ -35,9 +36,9 @@ class DiffScroller : public QObject {
     void cancel();
 
     // The scroll value that puts the file's header, or the hunk under the pinned header, at the top;
-    // absent when no row shows it.
+    // absent when no row built so far shows it.
     std::optional<int> fileTop(const QString& path) const;
-    // The row of the hunk's header, once the rows are built.
+    // The row of the hunk's header, once it is built.
     std::optional<int> hunkRow(const HunkStop& stop) const;
     std::optional<int> hunkTop(const HunkStop& stop) const;
 

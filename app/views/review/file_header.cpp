@@ -1,5 +1,6 @@
 #include "app/views/review/file_header.h"
 
+#include "app/model/changes_state.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
@@ -79,6 +80,9 @@ qreal indicatorWidth(const QWidget* widget) {
 }
 
 } // namespace
+
+FileHeader::FileHeader(const RepositoryState& model, const FileChanges& file)
+    : model(model), file(file), counts(ChangesState::of(model).summaries().lineCounts(file)) {}
 
 bool FileHeader::folded() const {
     return WindowPresentation::of(model)->collapsedFiles().contains(file.path());

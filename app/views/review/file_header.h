@@ -27,10 +27,8 @@ class FileHeader {
     // Added and removed line counts.
     using Counts = std::pair<int, int>;
 
-    // `counts` as the caller keeps them, so a paint never walks a large diff; counted when absent.
-    FileHeader(const RepositoryState& model, const FileChanges& file,
-               std::optional<Counts> counts = std::nullopt)
-        : model(model), file(file), counts(counts ? *counts : Counts{file.additions(), file.deletions()}) {}
+    // The counts are the model's, worked out beside its load, so a paint never walks a large diff.
+    FileHeader(const RepositoryState& model, const FileChanges& file);
 
     bool folded() const;
     bool viewed() const;

@@ -1,84 +1,53 @@
 #include "app/views/review/split_row.h"
 
+#include "kit/git/inline_change.h"
+
 #include <algorithm>
 #include <limits>
 
 namespace corvask {
 
 QList<SplitRow> SplitRow::rows(const DiffHunk& hunk) {
+    const std::vector<int> partners = InlineChange::partners(hunk);
     QList<SplitRow> rows;
-    rows.reserve(count(hunk));
-    Reader reader(hunk);
+    rows.reserve(count(partners));
+    Reader reader(hunk, partners);
     reader.read(rows, std::numeric_limits<int>::max());
     return rows;
 }
 
-int SplitRow::count(const DiffHunk& hunk) {
-    int rows = 0;
-    int removed = 0;
-    int added = 0;
-    for (const DiffLine& line : hunk.lines) {
-        switch (line.kind) {
-        case DiffLine::Kind::removed:
-            if (added > 0) {
-                rows += std::max(removed, added);
-                removed = added = 0;
-            }
-            ++removed;
-            break;
-        case DiffLine::Kind::added:
-            ++added;
-            break;
-        case DiffLine::Kind::context:
-            rows += std::max(removed, added) + 1;
-            removed = added = 0;
-            break;
-        }
-    }
-    return rows + std::max(removed, added);
+int SplitRow::count(const std::vector<int>& partners) {
+    const auto paired =
+        std::count_if(partners.cbegin(), partners.cend(), [](int partner) { return partner >= 0; });
+    return int(partners.size() - size_t(paired) / 2);
 }
 
-SplitRow::Reader::Reader(const DiffHunk& hunk) : m_hunk(&hunk) {}
-
-bool SplitRow::Reader::atEnd() const {
-    return m_next >= m_hunk->lines.size() && m_emitted >= std::max(m_removedCount, m_addedCount);
-}
+SplitRow::Reader::Reader(const DiffHunk& hunk, const std::vector<int>& partners)
+    : m_hunk(&hunk), m_partners(&partners) {}
 
 int SplitRow::Reader::read(QList<SplitRow>& rows, int limit) {
     const QList<DiffLine>& lines = m_hunk->lines;
-    const int count = int(lines.size());
-    int linesRead = 0;
+    const int end = int(std::min<qint64>(lines.size(), qint64(m_next) + limit));
+    const int start = m_next;
     auto side = [&](int index) { return std::optional<Side>(Side{index, lines[index]}); };
-    for (int made = 0; made < limit;) {
-        if (m_emitted < std::max(m_removedCount, m_addedCount)) {
-            const int k = m_emitted++;
-            rows.append(SplitRow{int(rows.size()),
-                                 k < m_removedCount ? side(m_removedStart + k) : std::nullopt,
-                                 k < m_addedCount ? side(m_addedStart + k) : std::nullopt});
-            linesRead += int(k < m_removedCount) + int(k < m_addedCount);
-            ++made;
-            continue;
-        }
-        m_removedCount = m_addedCount = m_emitted = 0;
-        if (m_next >= count) break;
-        if (lines[m_next].kind == DiffLine::Kind::context) {
+    for (; m_next < end; ++m_next) {
+        const int partner = (*m_partners)[size_t(m_next)];
+        switch (lines[m_next].kind) {
+        case DiffLine::Kind::context:
             rows.append(SplitRow{int(rows.size()), side(m_next), side(m_next)});
-            ++m_next;
-            ++linesRead;
-            ++made;
-            continue;
+            break;
+        case DiffLine::Kind::removed:
+            // The row of a removed line holds the added line that replaced it, if any.
+            rows.append(
+                SplitRow{int(rows.size()), side(m_next), partner >= 0 ? side(partner) : std::nullopt});
+            break;
+        case DiffLine::Kind::added:
+            // A paired added line stands in its removed line's row, made already.
+            if (partner < 0) rows.append(SplitRow{int(rows.size()), std::nullopt, side(m_next)});
+            break;
         }
-        // A run of changes is only looked over here; its rows are made as they are asked for.
-        m_removedStart = m_next;
-        while (m_next < count && lines[m_next].kind == DiffLine::Kind::removed)
-            ++m_next;
-        m_removedCount = m_next - m_removedStart;
-        m_addedStart = m_next;
-        while (m_next < count && lines[m_next].kind == DiffLine::Kind::added)
-            ++m_next;
-        m_addedCount = m_next - m_addedStart;
     }
-    return linesRead;
+    return m_next - start;
 }
 
 } // namespace corvask

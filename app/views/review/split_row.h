@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <optional>
+#include <vector>
 
 namespace corvask {
 
@@ -23,28 +24,26 @@ struct SplitRow {
     // The hunk's rows: context lines stand on both sides; within a run of changes the k-th removed
     // line faces the k-th added line, and a removal after an addition starts a new run.
     static QList<SplitRow> rows(const DiffHunk& hunk);
-    // How many rows the hunk makes, read from its lines' kinds alone: a list of a huge hunk's rows is
-    // sized once instead of growing, which would move every row made so far.
-    static int count(const DiffHunk& hunk);
+    // How many rows a hunk makes, from its lines' partners (`InlineChange::partners`): a row for each
+    // line, less one for each pair. A list of a huge hunk's rows is sized once instead of growing,
+    // which would move every row made so far.
+    static int count(const std::vector<int>& partners);
 
-    // Makes a hunk's rows a few at a time, so a hunk of a million lines never holds its caller
-    // long. The hunk must outlive the reader.
+    // Makes a hunk's rows a few lines at a time, so a hunk of a million lines never holds its caller
+    // long: each line stands in the row its partner (`InlineChange::partners`) decides, so no run of
+    // changes is looked over ahead. The hunk and the partners must outlive the reader.
     class Reader {
       public:
-        explicit Reader(const DiffHunk& hunk);
-        bool atEnd() const;
-        // Appends up to `limit` more rows; returns how many of the hunk's lines they hold.
+        Reader(const DiffHunk& hunk, const std::vector<int>& partners);
+        bool atEnd() const { return m_next >= m_hunk->lines.size(); }
+        // Looks over up to `limit` more lines and appends their rows; returns how many lines it looked
+        // over.
         int read(QList<SplitRow>& rows, int limit);
 
       private:
         const DiffHunk* m_hunk;
+        const std::vector<int>* m_partners;
         int m_next = 0; // the first line not yet looked over
-        // The run of changes being made into rows: its removed and added lines, and rows made.
-        int m_removedStart = 0;
-        int m_removedCount = 0;
-        int m_addedStart = 0;
-        int m_addedCount = 0;
-        int m_emitted = 0;
     };
 
     friend bool operator==(const SplitRow&, const SplitRow&) = default;

@@ -3,6 +3,9 @@
 
 #include <QRandomGenerator>
 
+#include <cstring>
+#include <string>
+
 using namespace corvask;
 using Range = InlineChange::Range;
 
@@ -78,6 +81,37 @@ class InlineChangeTest : public QObject {
         };
         for (const auto& [markers, expected] : cases)
             QVERIFY2(InlineChange::pairs(hunkOf(markers)) == expected, markers);
+    }
+
+    // Read a few lines at a time, as a huge hunk is, the partners are those of the whole hunk, wherever
+    // a slice ends: inside a run of removed or added lines, or just before the context that ends it.
+    void readsThePartnersOfAHunkInSlices() {
+        QRandomGenerator random(11);
+        std::vector<std::string> shapes{"", "-", "+", " ", "--+ ", "+-+", "-+-+", "---++ -+ +--"};
+        // Runs of one kind, long and short, with or without context between them.
+        for (int round = 0; round < 200; ++round) {
+            const char* kinds = round % 2 ? " -+" : "-+";
+            std::string markers;
+            for (int runs = random.bounded(1, 8); runs > 0; --runs)
+                markers.append(size_t(random.bounded(1, round % 3 ? 4 : 20)),
+                               kinds[random.bounded(int(strlen(kinds)))]);
+            shapes.push_back(markers);
+        }
+        for (const std::string& markers : shapes) {
+            const DiffHunk hunk = hunkOf(markers.c_str());
+            const std::vector<int> whole = InlineChange::partners(hunk);
+            QCOMPARE(whole.size(), size_t(hunk.lines.size()));
+            for (const int limit : {1, 2, 3, 7}) {
+                InlineChange::PartnerReader reader(hunk);
+                qsizetype looked = 0;
+                for (int reads = 0; !reader.atEnd(); ++reads) {
+                    QVERIFY(reads <= hunk.lines.size());
+                    looked += reader.read(limit);
+                }
+                QCOMPARE(looked, hunk.lines.size());
+                QVERIFY2(reader.take() == whole, markers.c_str());
+            }
+        }
     }
 
     void findsTheChangedWords_data() {

@@ -575,6 +575,44 @@ class DiffAreaTest : public QObject {
         settle(*model);
     }
 
+    // While the loop is idle after a paint, the page under the viewport is laid out ahead; a Page Down
+    // then shows it as it shows when it is laid out only as it comes into view, wrapped lines and all.
+    void showsAPageLaidOutAheadAsItWould() {
+        TempRepo repo;
+        QByteArray before, after;
+        for (int i = 0; i < 300; ++i) {
+            before += "old " + QByteArray::number(i) + (i % 7 ? QByteArray() : QByteArray(150, 'o')) + '\n';
+            after += "new " + QByteArray::number(i) + (i % 5 ? QByteArray() : QByteArray(120, 'n')) + '\n';
+        }
+        repo.commitFile(QStringLiteral("a.txt"), before);
+        repo.write(QStringLiteral("a.txt"), after);
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
+        for (const bool split : {false, true}) {
+            QList<QImage> pages;
+            for (const bool idle : {true, false}) {
+                auto area = areaOver(*model, {1000, 400});
+                area->setPreferSplit(split);
+                QCoreApplication::processEvents(); // the queued rebuild, and the scroll bar it shows
+                // Built again at once, with no line laid out yet.
+                area->setWrapLines(true);
+                QCOMPARE(area->rows().empty(), false);
+                area->viewport()->repaint();
+                const QImage first = area->viewport()->grab().toImage();
+                if (idle) {
+                    QCoreApplication::processEvents();
+                    // Laying out ahead changes nothing in view.
+                    QCOMPARE(area->viewport()->grab().toImage(), first);
+                }
+                QTest::keyClick(area.get(), Qt::Key_PageDown);
+                QVERIFY(area->verticalScrollBar()->value() > 0);
+                pages.append(area->viewport()->grab().toImage());
+            }
+            QVERIFY2(pages[0] == pages[1], split ? "side by side" : "unified");
+        }
+        settle(*model);
+    }
+
     void grabsInLightAndDark() {
         TempRepo repo;
         repo.commitFile(

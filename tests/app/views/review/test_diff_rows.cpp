@@ -1,5 +1,6 @@
 #include "app/model/changes_state.h"
 #include "app/views/review/diff_rows.h"
+#include "kit/git/inline_change.h"
 #include "support/numbered_lines.h"
 #include "support/widgets_test_main.h"
 
@@ -20,6 +21,51 @@ QStringList described(const DiffRows& rows) {
                        .arg(row.hunk)
                        .arg(row.line));
     return out;
+}
+
+// Builds the rows in steps of a few lines each, until they are complete.
+void buildInSteps(DiffRows& rows, int lineLimit) {
+    for (int steps = 0; rows.isBuilding(); ++steps) {
+        QVERIFY(steps < 100'000);
+        DiffRows::StepBudget budget;
+        budget.limited = true;
+        budget.lineLimit = lineLimit;
+        budget.clock.start();
+        rows.build(budget);
+    }
+}
+
+// Each line row shows what its hunk pairs as a whole: a unified line's counterpart is the line
+// `InlineChange::partners` pairs it with, and a side-by-side row is the one `SplitRow::rows` makes.
+void verifyPairedAsWholeHunks(const DiffRows& rows) {
+    // Worked out once for each hunk.
+    QHash<const DiffHunk*, std::vector<int>> partners;
+    QHash<const DiffHunk*, QList<SplitRow>> splitRows;
+    int lines = 0;
+    for (const DiffRows::Row& row : rows.rows()) {
+        if (!DiffRows::isLineRow(row.kind)) continue;
+        const DiffHunk& hunk = rows.hunk(row);
+        ++lines;
+        if (row.kind == DiffRows::RowKind::line) {
+            if (!partners.contains(&hunk)) partners.insert(&hunk, InlineChange::partners(hunk));
+            const int partner = partners[&hunk][size_t(row.line)];
+            const std::optional<QString> expected =
+                partner < 0 ? std::nullopt : std::optional(hunk.lines[partner].text);
+            QCOMPARE(rows.counterpart(row, false), expected);
+            continue;
+        }
+        if (!splitRows.contains(&hunk)) splitRows.insert(&hunk, SplitRow::rows(hunk));
+        const QList<SplitRow>& whole = splitRows[&hunk];
+        QVERIFY(row.line < whole.size());
+        QCOMPARE(rows.splitRow(row), whole[row.line]);
+    }
+    // Every row of every hunk is there.
+    qsizetype expected = 0;
+    for (const auto& [hunk, made] : splitRows.asKeyValueRange())
+        expected += made.size();
+    for (const auto& [hunk, made] : partners.asKeyValueRange())
+        expected += hunk->lines.size();
+    QCOMPARE(qsizetype(lines), expected);
 }
 
 int countOf(const DiffRows& rows, DiffRows::RowKind kind) {
@@ -94,6 +140,83 @@ class DiffRowsTest : public QObject {
         QVERIFY(!stepped.isBuilding());
         QCOMPARE(described(stepped), described(whole));
         QCOMPARE(stepped.headerRows(), whole.headerRows());
+        settle(*model);
+    }
+
+    void pairsLinesAsWholeHunksDo_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("split");
+        for (const bool split : {false, true}) {
+            const char* layout = split ? ", side by side" : ", unified";
+            for (const char* shape : {"one line", "huge, unequal sides", "mixed files"})
+                QTest::newRow((QByteArray(shape) + layout).constData())
+                    << QString::fromLatin1(shape) << split;
+        }
+    }
+
+    // The lines of a hunk are paired before its rows are made, in slices between steps: a huge hunk's
+    // pairing spans many steps. Whether built in steps or at once, every row pairs its lines as the
+    // whole hunk would.
+    void pairsLinesAsWholeHunksDo() {
+        QFETCH(QString, shape);
+        QFETCH(bool, split);
+        TempRepo repo;
+        if (shape == QStringLiteral("one line")) {
+            repo.commitFile(QStringLiteral("a.txt"), "old\n");
+            repo.write(QStringLiteral("a.txt"), "new\n");
+        } else if (shape == QStringLiteral("huge, unequal sides")) {
+            // More lines than one slice of pairing: 12,000 removed and 9,000 added in one hunk.
+            QByteArray before, after;
+            for (int i = 0; i < 12'000; ++i)
+                before += "old " + QByteArray::number(i) + '\n';
+            for (int i = 0; i < 9'000; ++i)
+                after += "new " + QByteArray::number(i) + '\n';
+            repo.commitFile(QStringLiteral("big.txt"), before);
+            repo.write(QStringLiteral("big.txt"), after);
+        } else {
+            // A change with context, a file added, one deleted, and a staged part beside a change of
+            // its own.
+            repo.commitFile(QStringLiteral("a.txt"), numberedLines(40));
+            repo.commitFile(QStringLiteral("gone.txt"), numberedLines(5));
+            repo.write(QStringLiteral("a.txt"),
+                       numberedLines(40, {{3, "THREE"}, {4, "FOUR"}, {20, "X\nY\nZ"}}));
+            repo.git({QStringLiteral("add"), QStringLiteral("a.txt")});
+            repo.write(QStringLiteral("a.txt"),
+                       numberedLines(40, {{3, "THREE"}, {4, "FOUR"}, {20, "X\nY\nZ"}, {35, ""}, {36, ""}}));
+            repo.write(QStringLiteral("new.txt"), numberedLines(7));
+            repo.remove(QStringLiteral("gone.txt"));
+        }
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
+        const DiffRows::Layout layout{split, true, 1'000'000, {}};
+
+        DiffRows whole;
+        whole.start(*model, layout);
+        DiffRows::StepBudget unlimited;
+        QVERIFY(whole.build(unlimited));
+        verifyPairedAsWholeHunks(whole);
+
+        DiffRows stepped;
+        stepped.start(*model, layout);
+        buildInSteps(stepped, 300);
+        QCOMPARE(described(stepped), described(whole));
+        verifyPairedAsWholeHunks(stepped);
+        settle(*model);
+    }
+
+    // Without changes there is nothing to pair: the rows are the empty state alone.
+    void buildsTheEmptyStateWithoutChanges() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "same\n");
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
+        for (const bool split : {false, true}) {
+            DiffRows rows;
+            rows.start(*model, {split, true, 1500, {}});
+            buildInSteps(rows, 1);
+            QCOMPARE(described(rows),
+                     QStringList{QStringLiteral("%1 -1 -1 -1 -1").arg(int(DiffRows::RowKind::emptyState))});
+        }
         settle(*model);
     }
 };

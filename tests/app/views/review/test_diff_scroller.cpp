@@ -120,6 +120,51 @@ class DiffScrollerTest : public QObject {
         QCOMPARE(bar()->value(), 0);
     }
 
+    // A file or hunk asked for while a huge diff is built in steps is waited for, not built at once, and
+    // lands where it lands once every row is in.
+    void waitsForATargetTheBuildHasNotReached() {
+        TempRepo huge;
+        QByteArray before, after;
+        for (int i = 0; i < 30'000; ++i) {
+            before += "old line " + QByteArray::number(i) + '\n';
+            after += "new line " + QByteArray::number(i) + '\n';
+        }
+        huge.commitFile(QStringLiteral("a.txt"), numbered(30));
+        huge.commitFile(QStringLiteral("big.txt"), before);
+        huge.commitFile(QStringLiteral("c.txt"), numbered(30));
+        huge.write(QStringLiteral("a.txt"), numbered(30, {{3, "three"}}));
+        huge.write(QStringLiteral("big.txt"), after);
+        huge.write(QStringLiteral("c.txt"), numbered(30, {{3, "three"}, {25, "twenty-five"}}));
+        auto hugeModel = makeViewModel(huge.path(), watchers);
+        run(hugeModel.start());
+        for (const bool hunk : {false, true}) {
+            auto building = std::make_unique<DiffArea>(hugeModel.get());
+            building->setCollapseLines(100'000);
+            building->resize(700, 500);
+            building->show();
+            QVERIFY(QTest::qWaitForWindowExposed(building.get()));
+            building->hitTest(QPoint(1, 1)); // starts the build
+            QVERIFY(building->isBuilding());
+            if (hunk)
+                ReviewState::of(*hugeModel)
+                    .setHunkTarget(HunkStop{QStringLiteral("c.txt"), DiffPart::unstaged, 1});
+            else
+                WindowPresentation::of(*hugeModel)->setScrollTarget(QStringLiteral("c.txt"));
+            QVERIFY(building->isBuilding());
+            DiffScroller* scrolling = building->findChild<DiffScroller*>();
+            QVERIFY(scrolling->isRunning());
+            QTRY_VERIFY_WITH_TIMEOUT(!building->isBuilding() && !scrolling->isRunning(), 60000);
+            QScrollBar* scrolled = building->verticalScrollBar();
+            const std::optional<int> top =
+                hunk ? scrolling->hunkTop(HunkStop{QStringLiteral("c.txt"), DiffPart::unstaged, 1})
+                     : scrolling->fileTop(QStringLiteral("c.txt"));
+            QVERIFY(top);
+            QVERIFY(*top > 0);
+            QCOMPARE(scrolled->value(), std::min(*top, scrolled->maximum()));
+        }
+        settle(*hugeModel);
+    }
+
     void stopsWhenTheUserScrollsOrAsksAgain() {
         ReviewState::of(*model).setHunkTarget(HunkStop{name(30), DiffPart::unstaged, 0});
         QVERIFY(scroller()->isRunning());

@@ -1,5 +1,7 @@
 #include "app/views/review/split_row.h"
+#include "kit/git/inline_change.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace corvask;
@@ -35,6 +37,31 @@ QString describe(const QList<SplitRow>& rows) {
     return out.join(u' ');
 }
 
+// The rows made a run of changes at a time: the k-th removed line of a run and the k-th added line
+// after it share a row, and the longer side's other lines stand alone.
+QList<SplitRow> rowsByRuns(const DiffHunk& hunk) {
+    QList<SplitRow> rows;
+    const QList<DiffLine>& lines = hunk.lines;
+    auto side = [&](int index) { return std::optional(SplitRow::Side{index, lines[index]}); };
+    for (int next = 0; next < lines.size();) {
+        if (lines[next].kind == DiffLine::Kind::context) {
+            rows.append(SplitRow{int(rows.size()), side(next), side(next)});
+            ++next;
+            continue;
+        }
+        const int removed = next;
+        while (next < lines.size() && lines[next].kind == DiffLine::Kind::removed)
+            ++next;
+        const int added = next;
+        while (next < lines.size() && lines[next].kind == DiffLine::Kind::added)
+            ++next;
+        for (int k = 0; k < std::max(added - removed, next - added); ++k)
+            rows.append(SplitRow{int(rows.size()), k < added - removed ? side(removed + k) : std::nullopt,
+                                 k < next - added ? side(added + k) : std::nullopt});
+    }
+    return rows;
+}
+
 } // namespace
 
 class SplitRowTest : public QObject {
@@ -65,10 +92,11 @@ class SplitRowTest : public QObject {
         QFETCH(QString, rows);
         const DiffHunk hunk = hunkOf(shape);
         QCOMPARE(describe(SplitRow::rows(hunk)), rows);
-        QCOMPARE(SplitRow::count(hunk), int(SplitRow::rows(hunk).size()));
-        // Read a few rows at a time, as a huge hunk is, the rows are the same and hold every line.
+        const std::vector<int> partners = InlineChange::partners(hunk);
+        QCOMPARE(SplitRow::count(partners), int(SplitRow::rows(hunk).size()));
+        // Read a few lines at a time, as a huge hunk is, the rows are the same and hold every line.
         for (const int limit : {1, 2, 3}) {
-            SplitRow::Reader reader(hunk);
+            SplitRow::Reader reader(hunk, partners);
             QList<SplitRow> pieces;
             int lines = 0;
             for (int reads = 0; !reader.atEnd() && reads <= shape.size(); ++reads)
@@ -76,6 +104,33 @@ class SplitRowTest : public QObject {
             QVERIFY(reader.atEnd());
             QCOMPARE(describe(pieces), rows);
             QCOMPARE(lines, int(shape.size()));
+        }
+    }
+
+    // Each line placed by its partner makes the rows a run at a time would: in random hunks of long and
+    // short runs, and in a huge one with unequal sides, read a few lines at a time.
+    void makesTheRowsOfRunsOfChanges() {
+        QRandomGenerator random(5);
+        QStringList shapes{QString(QStringLiteral("r")).repeated(30'000) +
+                           QString(QStringLiteral("a")).repeated(20'000) + QStringLiteral("c")};
+        for (int round = 0; round < 200; ++round) {
+            QString shape;
+            for (int runs = random.bounded(1, 8); runs > 0; --runs)
+                shape +=
+                    QString(QChar(u"cra"[random.bounded(3)])).repeated(random.bounded(1, round % 3 ? 4 : 20));
+            shapes.append(shape);
+        }
+        for (const QString& shape : std::as_const(shapes)) {
+            const DiffHunk hunk = hunkOf(shape);
+            const QList<SplitRow> expected = rowsByRuns(hunk);
+            QVERIFY2(SplitRow::rows(hunk) == expected, qPrintable(shape.left(80)));
+            const std::vector<int> partners = InlineChange::partners(hunk);
+            QCOMPARE(SplitRow::count(partners), int(expected.size()));
+            SplitRow::Reader reader(hunk, partners);
+            QList<SplitRow> pieces;
+            while (!reader.atEnd())
+                reader.read(pieces, 5);
+            QVERIFY2(pieces == expected, qPrintable(shape.left(80)));
         }
     }
 };
