@@ -96,7 +96,7 @@ void RepositoryModel::setIgnoresWhitespace(bool ignores) {
 }
 
 void RepositoryModel::saveRecord() {
-    Q_EMIT m_reviewState->recordChanged();
+    m_reviewState->tellRecordChanged();
     queueRecordWrite();
 }
 
@@ -214,7 +214,7 @@ void RepositoryModel::adoptRecord(const ReviewRecord& held, quint64 change, cons
     m_recordBase = onDisk;
     if (!joined) return;
     m_reviewState->editedRecord() = *joined;
-    Q_EMIT m_reviewState->recordChanged();
+    m_reviewState->tellRecordChanged();
 }
 
 QString RepositoryModel::recordUnreadableText(const QString& copy) {

@@ -31,6 +31,7 @@ class FileChanges;
 class FileChooser;
 class SessionAccess;
 class UntrackedReads;
+struct NoteChange;
 struct PartKey;
 enum class DiffPart : quint8;
 
@@ -319,6 +320,8 @@ class RepositoryModel : public RepositoryState,
     void keepDiscard(const DiscardRecord& record);
     // Tells observers of the record, which was changed in place, and saves it.
     void saveRecord();
+    // The same for a change of one note, which the observers are told.
+    void saveNoteChange(NoteChange change);
     // Saves the record, whose observers were told.
     void queueRecordWrite();
     // The notes of a dropped request that are still requested go back to Open.

@@ -54,7 +54,7 @@ QCoro::Task<> RepositoryModel::start() {
     QCoro::Task<> loading = refresh();
     co_await loading;
     // A first load that failed published nothing to tell the record with.
-    if (std::exchange(m_recordUntold, false)) Q_EMIT m_reviewState->recordChanged();
+    if (std::exchange(m_recordUntold, false)) m_reviewState->tellRecordChanged();
     m_changesState->setHasLoaded(true);
     if (m_worktreeState->pendingWorktree()) {
         const QString path = *m_worktreeState->pendingWorktree();

@@ -289,7 +289,7 @@ void RepositoryModel::publish(Snapshot snapshot) {
 
     // Only now that every field holds the new snapshot does anyone hear of it.
     if (errorCleared) Q_EMIT status.errorMessageChanged();
-    if (recordTaken) Q_EMIT review.recordChanged();
+    if (recordTaken) review.tellRecordChanged();
     if (changesChanged) Q_EMIT changes.changesChanged();
     if (generatedFilesChanged) Q_EMIT changes.generatedFilesChanged();
     if (changesBecameCurrent) Q_EMIT changes.changesAreCurrentChanged();

@@ -40,38 +40,52 @@ void RepositoryModel::saveDraftNote() {
         m_reviewState->setDraftNote(std::nullopt);
         return;
     }
-    m_reviewState->editedRecord().notes.append(ReviewNote::make(m_worktreeState->selectedPath(), draft.path,
-                                                                draft.side, draft.line, draft.lineText,
-                                                                draft.excerpt, draft.body));
+    const ReviewNote note = ReviewNote::make(m_worktreeState->selectedPath(), draft.path, draft.side,
+                                             draft.line, draft.lineText, draft.excerpt, draft.body);
+    m_reviewState->editedRecord().notes.append(note);
     m_reviewState->setDraftNote(std::nullopt);
-    saveRecord();
+    saveNoteChange(NoteChange::added(note, m_reviewState->record().notes.size() - 1));
 }
 
 namespace {
 
-// The first note of the record with the id; none when no note has it.
-ReviewNote* noteWithId(ReviewRecord& record, const QUuid& id) {
-    const auto found = std::find_if(record.notes.begin(), record.notes.end(),
-                                    [&id](const ReviewNote& note) { return note.id == id; });
-    return found == record.notes.end() ? nullptr : &*found;
+// The place of the first note with the id among the notes; -1 when none has it.
+qsizetype indexOfNote(const QList<ReviewNote>& notes, const QUuid& id) {
+    const auto found =
+        std::find_if(notes.cbegin(), notes.cend(), [&id](const ReviewNote& note) { return note.id == id; });
+    return found == notes.cend() ? -1 : found - notes.cbegin();
+}
+
+// Changes the note with the id in place, dated now; what changed, none when no note has the id. Looked
+// for without writing, which would copy a list a save still holds for nothing.
+template <typename Change>
+std::optional<NoteChange> changeNote(QList<ReviewNote>& notes, const QUuid& id, Change change) {
+    const qsizetype index = indexOfNote(std::as_const(notes), id);
+    if (index < 0) return std::nullopt;
+    const ReviewNote before = std::as_const(notes).at(index);
+    ReviewNote& note = notes[index];
+    change(note);
+    note.updatedAt = QDateTime::currentDateTimeUtc();
+    return NoteChange::edited(before, note, index);
 }
 
 } // namespace
 
+void RepositoryModel::saveNoteChange(NoteChange change) {
+    m_reviewState->tellNoteChange(std::move(change));
+    queueRecordWrite();
+}
+
 void RepositoryModel::editNote(const QUuid& id, const QString& body) {
-    ReviewNote* note = noteWithId(m_reviewState->editedRecord(), id);
-    if (!note) return;
-    note->body = body;
-    note->updatedAt = QDateTime::currentDateTimeUtc();
-    saveRecord();
+    if (const std::optional<NoteChange> change = changeNote(m_reviewState->editedRecord().notes, id,
+                                                            [&body](ReviewNote& note) { note.body = body; }))
+        saveNoteChange(*change);
 }
 
 void RepositoryModel::setNoteStatus(const QUuid& id, ReviewNote::Status status) {
-    ReviewNote* note = noteWithId(m_reviewState->editedRecord(), id);
-    if (!note) return;
-    note->status = status;
-    note->updatedAt = QDateTime::currentDateTimeUtc();
-    saveRecord();
+    if (const std::optional<NoteChange> change = changeNote(
+            m_reviewState->editedRecord().notes, id, [status](ReviewNote& note) { note.status = status; }))
+        saveNoteChange(*change);
 }
 
 void RepositoryModel::resolveNotes(const QList<ReviewNote>& notes) {
@@ -86,13 +100,24 @@ void RepositoryModel::resolveNotes(const QList<ReviewNote>& notes) {
     m_reviewState->editedRecord().notes.removeIf(
         [&ids](const ReviewNote& note) { return ids.contains(note.id); });
     // Observers see the record without the notes before the undo is offered.
-    Q_EMIT m_reviewState->recordChanged();
+    if (resolved.notes.size() == 1)
+        m_reviewState->tellNoteChange(NoteChange::removed(resolved.notes[0].note, resolved.notes[0].index));
+    else
+        m_reviewState->tellRecordChanged();
     m_reviewState->setLastResolved(resolved);
     // Saved as saveRecord() does; observers were told above.
     queueRecordWrite();
 }
 
 void RepositoryModel::deleteNotes(const QList<ReviewNote>& notes) {
+    if (const qsizetype index =
+            notes.size() == 1 ? indexOfNote(m_reviewState->record().notes, notes[0].id) : -1;
+        index >= 0) {
+        const ReviewNote removed = m_reviewState->record().notes.at(index);
+        m_reviewState->editedRecord().notes.removeAt(index);
+        saveNoteChange(NoteChange::removed(removed, index));
+        return;
+    }
     QSet<QUuid> ids;
     for (const ReviewNote& note : notes)
         ids.insert(note.id);
@@ -105,11 +130,15 @@ void RepositoryModel::undoResolve() {
     if (!m_reviewState->lastResolved()) return;
     // Ascending former places put the notes back where they were when nothing else moved; notes
     // added since shift them, and a place past the end appends.
+    const bool one = m_reviewState->lastResolved()->notes.size() == 1;
     for (const ResolvedNotes::Entry& entry : m_reviewState->lastResolved()->notes) {
-        if (noteWithId(m_reviewState->editedRecord(), entry.note.id)) continue;
-        m_reviewState->editedRecord().notes.insert(
-            std::min(entry.index, m_reviewState->editedRecord().notes.size()), entry.note);
-        Q_EMIT m_reviewState->recordChanged();
+        if (indexOfNote(m_reviewState->record().notes, entry.note.id) >= 0) continue;
+        const qsizetype index = std::min(entry.index, m_reviewState->record().notes.size());
+        m_reviewState->editedRecord().notes.insert(index, entry.note);
+        if (one)
+            m_reviewState->tellNoteChange(NoteChange::added(entry.note, index));
+        else
+            m_reviewState->tellRecordChanged();
     }
     m_reviewState->setLastResolved(std::nullopt);
     // Saved as saveRecord() does; observers were told above.

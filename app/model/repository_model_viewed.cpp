@@ -20,7 +20,7 @@ void RepositoryModel::setViewed(const QList<FileChanges>& files, bool viewed) {
                 marks.insert(file.path(), m_changesState->summaries().fingerprint(file));
         }
         // Told once: each view rebuilds on it, and Mark All can cover tens of thousands of files.
-        Q_EMIT m_reviewState->recordChanged();
+        m_reviewState->tellRecordChanged();
     }
     // Saved as saveRecord() does.
     queueRecordWrite();

@@ -3,6 +3,7 @@
 #include "app/model/assign_changed.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace corvask {
 
@@ -18,7 +19,20 @@ void ReviewState::setSources(const RepositoryState* repository, const WorktreeSt
 
 void ReviewState::setRecord(const ReviewRecord& record) {
     m_record = record;
+    tellRecordChanged();
+}
+
+void ReviewState::tellRecordChanged() {
+    // A change told from an observer of a note's change is not that note's.
+    std::optional<NoteChange> outer = std::exchange(m_noteChange, std::nullopt);
     Q_EMIT recordChanged();
+    m_noteChange = std::move(outer);
+}
+
+void ReviewState::tellNoteChange(NoteChange change) {
+    std::optional<NoteChange> outer = std::exchange(m_noteChange, std::move(change));
+    Q_EMIT recordChanged();
+    m_noteChange = std::move(outer);
 }
 
 bool ReviewState::setRoundView(const RoundView& view) {

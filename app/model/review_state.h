@@ -11,6 +11,7 @@
 #include "kit/git/file_syntax.h"
 #include "kit/git/line_ref.h"
 #include "kit/review/discard_record.h"
+#include "kit/review/note_change.h"
 #include "kit/review/note_line_counts.h"
 #include "kit/review/review_note.h"
 #include "kit/review/review_record.h"
@@ -54,6 +55,9 @@ class ReviewState : public QObject {
 
     // Tells observers on every assignment.
     const ReviewRecord& record() const { return m_record; }
+    // While recordChanged is told: the one note the change added, edited or removed when it changed
+    // nothing else, for views to follow instead of reading the whole record; none for any other change.
+    const std::optional<NoteChange>& noteChange() const { return m_noteChange; }
     // Whether a save of the record is on its way to the file (saves are coalesced and written off the
     // main thread). Not observed; recordSaved() tells when the file has caught up.
     bool isSavingRecord() const { return *m_savingRecord; }
@@ -138,10 +142,15 @@ class ReviewState : public QObject {
     NoteGroups noteGroups() const;
     // Whether noteGroups() holds an open note, without gathering them.
     bool hasOpenNotes() const;
+    // noteGroups() after the record's change, from the groups before it; false when they cannot follow
+    // it and are to be gathered again.
+    bool followNoteGroups(NoteGroups& groups, const NoteChange& change) const;
     // Counts leave resolved notes out.
     qsizetype fileNoteCount(const QString& path) const;
     // fileNoteCount() of every file with notes, counted in one pass for a list of many files.
     QHash<QString, qsizetype> fileNoteCounts() const;
+    // fileNoteCounts() after the record's change, from the counts before it.
+    void followFileNoteCounts(QHash<QString, qsizetype>& counts, const NoteChange& change) const;
     qsizetype worktreeNoteCount(const QString& worktree) const;
     // Whether a session of the selected worktree (shared ones included) has a busy agent.
     bool isAgentWorking() const;
@@ -196,8 +205,11 @@ class ReviewState : public QObject {
     void setSources(const RepositoryState* repository, const WorktreeState* worktree,
                     const ChangesState* changes, const BranchState* branch, const bool* savingRecord);
     void setRecord(const ReviewRecord& record);
-    // The record for the model to change in place; it tells the observers itself.
+    // The record for the model to change in place; it tells the observers itself, with one of these.
     ReviewRecord& editedRecord() { return m_record; }
+    void tellRecordChanged();
+    // For a change that was this change of one note and nothing else.
+    void tellNoteChange(NoteChange change);
     // Whether the view changed.
     bool setRoundView(const RoundView& view);
     void setSelectionMarks(const QHash<PartKey, QString>& marks);
@@ -218,6 +230,7 @@ class ReviewState : public QObject {
     const BranchState* m_branch = nullptr;
     const bool* m_savingRecord = nullptr;
     ReviewRecord m_record;
+    std::optional<NoteChange> m_noteChange;
     RoundView m_roundView = RoundView::all();
     bool m_isReviewing = false;
     std::optional<DiscardRecord> m_lastDiscard;

@@ -157,11 +157,15 @@ bool hasNotes(const QList<ReviewNote>& notes, const QString& worktree) {
     });
 }
 
-// The paths a note must lie on to be open; none when every note is. A round's or a commit's part of
-// the diff says nothing about whether a note is outdated.
+// A round's or a commit's part of the diff says nothing about whether a note is outdated.
+bool outdatesNotes(bool changesAreCurrent, const RoundView& roundView) {
+    return changesAreCurrent && roundView.isAll();
+}
+
+// The paths a note must lie on to be open; none when every note is.
 std::optional<QSet<QString>> currentNotePaths(bool changesAreCurrent, const RoundView& roundView,
                                               const QList<FileChanges>& changes) {
-    if (!changesAreCurrent || !roundView.isAll()) return std::nullopt;
+    if (!outdatesNotes(changesAreCurrent, roundView)) return std::nullopt;
     QSet<QString> paths;
     paths.reserve(changes.size());
     for (const FileChanges& file : changes)
@@ -188,6 +192,22 @@ bool ReviewState::hasOpenNotes() const {
         currentNotePaths(m_changes->changesAreCurrent(), m_roundView, m_changes->changes()));
 }
 
+bool ReviewState::followNoteGroups(NoteGroups& groups, const NoteChange& change) const {
+    const bool outdates = outdatesNotes(m_changes->changesAreCurrent(), m_roundView);
+    // The one path the change is on, looked for among the changes once.
+    std::optional<std::pair<QString, bool>> known;
+    return groups.follow(change, m_record.notes, m_worktree->selectedPath(), [&](const QString& path) {
+        if (!outdates) return true;
+        if (!known || known->first != path) {
+            const QList<FileChanges>& changes = m_changes->changes();
+            known.emplace(path,
+                          std::any_of(changes.cbegin(), changes.cend(),
+                                      [&path](const FileChanges& file) { return file.path() == path; }));
+        }
+        return known->second;
+    });
+}
+
 qsizetype ReviewState::fileNoteCount(const QString& path) const {
     // Asked for each file row a screen reader reads: counted in place, nothing copied.
     return std::count_if(
@@ -196,13 +216,27 @@ qsizetype ReviewState::fileNoteCount(const QString& path) const {
         });
 }
 
+namespace {
+
+const QString& pathOf(const ReviewNote& note) {
+    return note.path;
+}
+
+// What a file's count counts.
+auto unresolvedIn(const QString& worktree) {
+    return [&worktree](const ReviewNote& note) { return note.worktree == worktree && note.isUnresolved(); };
+}
+
+} // namespace
+
 QHash<QString, qsizetype> ReviewState::fileNoteCounts() const {
     // Walked as const: the list is shared with a save running on the pool, which a walk that may
     // write would copy whole.
-    const QString& worktree = m_worktree->selectedPath();
-    return tallyNotes(
-        std::as_const(m_record.notes), [](const ReviewNote& note) -> const QString& { return note.path; },
-        [&worktree](const ReviewNote& note) { return note.worktree == worktree && note.isUnresolved(); });
+    return tallyNotes(std::as_const(m_record.notes), pathOf, unresolvedIn(m_worktree->selectedPath()));
+}
+
+void ReviewState::followFileNoteCounts(QHash<QString, qsizetype>& counts, const NoteChange& change) const {
+    followTally(counts, change, pathOf, unresolvedIn(m_worktree->selectedPath()));
 }
 
 qsizetype ReviewState::worktreeNoteCount(const QString& worktree) const {

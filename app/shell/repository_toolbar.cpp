@@ -58,6 +58,15 @@ std::optional<qint64> unreadRound(const RepositoryModel* model, const QString& w
     return arrival->round.number;
 }
 
+// What the worktree menu counts: each worktree's unresolved notes.
+const QString& worktreeOf(const ReviewNote& note) {
+    return note.worktree;
+}
+
+bool isCounted(const ReviewNote& note) {
+    return note.isUnresolved();
+}
+
 } // namespace
 
 QString RepositoryWindow::worktreeTitle(const Worktree& worktree) {
@@ -177,8 +186,15 @@ RepositoryToolbar::RepositoryToolbar(RepositoryModel* model, WindowState* state,
     for (auto changed :
          {&BranchState::remoteNamesChanged, &BranchState::branchChanged, &BranchState::trackingChanged})
         connect(&BranchState::of(*model), changed, this, &RepositoryToolbar::rebuild);
-    // Before the rebuild that follows it: a change of the record is the one that changes the counts.
-    connect(&ReviewState::of(*model), &ReviewState::recordChanged, this, [this] { m_noteCounts.reset(); });
+    // Before the rebuild that follows it: a change of the record is the one that changes the counts,
+    // and a change of one note changes them by that note.
+    connect(&ReviewState::of(*model), &ReviewState::recordChanged, this, [this] {
+        const std::optional<NoteChange>& change = ReviewState::of(*m_model).noteChange();
+        if (m_noteCounts && change)
+            followTally(*m_noteCounts, *change, worktreeOf, isCounted);
+        else
+            m_noteCounts.reset();
+    });
     for (auto changed : {&ReviewState::recordChanged, &ReviewState::isReviewingChanged})
         connect(&ReviewState::of(*model), changed, this, &RepositoryToolbar::rebuild);
     connect(&OperationStatus::of(*model), &OperationStatus::operationChanged, this,
@@ -271,10 +287,7 @@ void RepositoryToolbar::rebuildWorktreeMenu() {
     // Counted once for each record: the toolbar rebuilds on many of a load's signals, and a record of
     // tens of thousands of notes would be walked at each.
     if (!m_noteCounts)
-        m_noteCounts = tallyNotes(
-            ReviewState::of(*m_model).record().notes,
-            [](const ReviewNote& note) -> const QString& { return note.worktree; },
-            [](const ReviewNote& note) { return note.isUnresolved(); });
+        m_noteCounts = tallyNotes(ReviewState::of(*m_model).record().notes, worktreeOf, isCounted);
     for (const Worktree& worktree : WorktreeState::of(*m_model).worktrees()) {
         const QString title = RepositoryWindow::worktreeTitle(worktree);
         const QString text =

@@ -1,5 +1,7 @@
 #include "kit/review/note_groups.h"
 
+#include "kit/review/note_change.h"
+
 #include <algorithm>
 
 namespace corvask {
@@ -8,10 +10,17 @@ namespace {
 
 enum class Group { none, open, outdated };
 
+template <typename IsCurrent>
+Group groupOf(const ReviewNote& note, const QString& worktree, IsCurrent isCurrent) {
+    if (note.worktree != worktree || !note.isUnresolved()) return Group::none;
+    return isCurrent(note.path) ? Group::open : Group::outdated;
+}
+
 Group groupOf(const ReviewNote& note, const QString& worktree,
               const std::optional<QSet<QString>>& currentPaths) {
-    if (note.worktree != worktree || !note.isUnresolved()) return Group::none;
-    return !currentPaths || currentPaths->contains(note.path) ? Group::open : Group::outdated;
+    return groupOf(note, worktree, [&currentPaths](const QString& path) {
+        return !currentPaths || currentPaths->contains(path);
+    });
 }
 
 } // namespace
@@ -60,6 +69,15 @@ bool NoteGroups::anyOpen(const QList<ReviewNote>& notes, const QString& worktree
     return std::any_of(notes.cbegin(), notes.cend(), [&](const ReviewNote& note) {
         return groupOf(note, worktree, currentPaths) == Group::open;
     });
+}
+
+bool NoteGroups::follow(const NoteChange& change, const QList<ReviewNote>& notes, const QString& worktree,
+                        const std::function<bool(const QString&)>& isCurrent) {
+    auto inGroup = [&](Group group) {
+        return [&, group](const ReviewNote& note) { return groupOf(note, worktree, isCurrent) == group; };
+    };
+    return followNotes(open, change, notes, inGroup(Group::open)) &&
+           followNotes(outdated, change, notes, inGroup(Group::outdated));
 }
 
 } // namespace corvask

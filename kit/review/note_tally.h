@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/review/note_change.h"
 #include "kit/review/review_note.h"
 
 #include <QHash>
@@ -26,6 +27,17 @@ QHash<QString, qsizetype> tallyNotes(const QList<ReviewNote>& notes, KeyOf keyOf
         ++*count;
     }
     return tally;
+}
+
+// Follows the change in a tally that tallyNotes() made with the same `keyOf` and `counted`: a key
+// counted down to none leaves it, as it would a tally made afresh.
+template <typename KeyOf, typename Counted>
+void followTally(QHash<QString, qsizetype>& tally, const NoteChange& change, KeyOf keyOf, Counted counted) {
+    if (change.before && counted(*change.before)) {
+        const auto count = tally.find(keyOf(*change.before));
+        if (count != tally.end() && --*count == 0) tally.erase(count);
+    }
+    if (change.after && counted(*change.after)) ++tally[keyOf(*change.after)];
 }
 
 } // namespace corvask

@@ -91,8 +91,8 @@ DiffArea::DiffArea(RepositoryState* model, QWidget* parent)
     });
     for (auto changed : {&HistoryState::conflictTextsChanged, &HistoryState::conflictSidesChanged})
         connect(&HistoryState::of(*model), changed, this, &DiffArea::scheduleRebuild);
-    for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
-                         &ReviewState::ignoresWhitespaceChanged})
+    connect(&ReviewState::of(*model), &ReviewState::recordChanged, this, &DiffArea::recordChanged);
+    for (auto changed : {&ReviewState::roundViewChanged, &ReviewState::ignoresWhitespaceChanged})
         connect(&ReviewState::of(*model), changed, this, &DiffArea::scheduleRebuild);
     connect(&OperationStatus::of(*model), &OperationStatus::errorMessageChanged, this,
             &DiffArea::scheduleRebuild);
@@ -156,8 +156,10 @@ void DiffArea::scheduleRebuild() {
 }
 
 void DiffArea::ensureRows() const {
-    if (!m_dirty) return;
-    const_cast<DiffArea*>(this)->rebuild();
+    if (m_dirty)
+        const_cast<DiffArea*>(this)->rebuild();
+    else if (m_followDue)
+        const_cast<DiffArea*>(this)->followNotes();
 }
 
 void DiffArea::finishRows() const {
@@ -183,27 +185,17 @@ double DiffArea::buildProgress() const {
 
 // --- building the rows ---
 
-void DiffArea::rebuild() {
-    m_dirty = false;
-    // Keep the file under the top edge where it is.
-    QString anchorPath;
-    qint64 anchorDelta = 0;
+std::optional<DiffArea::ReadingPlace> DiffArea::readingPlace() const {
     const int first = m_built.empty() ? -1 : firstVisibleRow();
-    if (first >= 0 && m_built.row(first).file >= 0 && m_model) {
-        const int file = m_built.row(first).file;
-        if (file < ChangesState::of(*m_model).changes().size() &&
-            size_t(file) < m_built.headerRows().size()) {
-            anchorPath = ChangesState::of(*m_model).changes()[file].path();
-            anchorDelta = verticalScrollBar()->value() - offsetOf(m_built.headerRow(file));
-        }
-    }
-    // A build cut short keeps the place the one before it was to restore.
-    if (!anchorPath.isEmpty() || !m_built.isBuilding()) {
-        m_anchorPath = anchorPath;
-        m_anchorDelta = anchorDelta;
-    }
+    if (first < 0 || m_built.row(first).file < 0 || !m_model) return std::nullopt;
+    const int file = m_built.row(first).file;
+    if (file >= ChangesState::of(*m_model).changes().size() || size_t(file) >= m_built.headerRows().size())
+        return std::nullopt;
+    return ReadingPlace{ChangesState::of(*m_model).changes()[file].path(),
+                        verticalScrollBar()->value() - offsetOf(m_built.headerRow(file))};
+}
 
-    ++m_notesGeneration;
+void DiffArea::forgetRowState() {
     m_lines.clear();
     m_hovered = {};
     m_keyAnchor = -1;
@@ -211,6 +203,22 @@ void DiffArea::rebuild() {
     m_headerOpacity.clear();
     m_selectionStart = m_selectionEnd = {};
     m_selectedPath.clear();
+}
+
+void DiffArea::rebuild() {
+    m_dirty = false;
+    m_followDue = false;
+    m_followedChange.reset();
+    // Keep the file under the top edge where it is. A build cut short keeps the place the one
+    // before it was to restore.
+    const std::optional<ReadingPlace> place = readingPlace();
+    if (place || !m_built.isBuilding()) {
+        m_anchorPath = place ? place->path : QString();
+        m_anchorDelta = place ? place->delta : 0;
+    }
+
+    ++m_notesGeneration;
+    forgetRowState();
     m_builtSplit = split();
     m_measured.clear();
     m_laidOut = false;
@@ -252,6 +260,22 @@ void DiffArea::continueBuild(bool inSteps) {
     }
     updateScrollBars();
 
+    restoreAnchor(done);
+    if (!done && !m_stepQueued) {
+        // One step waits in the queue at a time, whichever build it finds there.
+        m_stepQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_stepQueued = false;
+                if (!m_dirty) continueBuild(true);
+            },
+            Qt::QueuedConnection);
+    }
+    viewport()->update();
+}
+
+void DiffArea::restoreAnchor(bool done) {
     // The file that was under the top edge goes back there once its rows are in.
     if (!m_anchorPath.isEmpty()) {
         const QList<FileChanges>& changes = ChangesState::of(*m_model).changes();
@@ -265,20 +289,7 @@ void DiffArea::continueBuild(bool inSteps) {
             break;
         }
     }
-    if (done) {
-        m_anchorPath.clear();
-    } else if (!m_stepQueued) {
-        // One step waits in the queue at a time, whichever build it finds there.
-        m_stepQueued = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_stepQueued = false;
-                if (!m_dirty) continueBuild(true);
-            },
-            Qt::QueuedConnection);
-    }
-    viewport()->update();
+    if (done) m_anchorPath.clear();
 }
 
 int DiffArea::heightOfRow(int row) const {

@@ -8,6 +8,7 @@
 #include "app/views/review/wrapped_line_heights.h"
 #include "kit/git/file_changes.h"
 #include "kit/git/line_ref.h"
+#include "kit/review/note_change.h"
 #include "kit/review/review_note.h"
 
 #include <QElapsedTimer>
@@ -158,10 +159,25 @@ class DiffArea : public PaintedListView {
     };
 
     void scheduleRebuild();
-    // Starts a build when what the rows show changed; the rows built so far are consistent.
+    // A change of the record: one note's change is followed in the rows built, any other builds them.
+    void recordChanged();
+    // Follows the note waiting and the draft's move once the signals of one change have been heard.
+    void scheduleFollow();
+    // Starts a build when what the rows show changed, or follows the notes; the rows built so far are
+    // consistent.
     void ensureRows() const;
     void finishRows() const;
     void rebuild();
+    // The file under the top edge and how far down it the edge is, to put back once the rows change.
+    struct ReadingPlace {
+        QString path;
+        qint64 delta = 0;
+    };
+    std::optional<ReadingPlace> readingPlace() const;
+    // Puts the file of m_anchorPath back under the top edge once its rows are laid out (all, once done).
+    void restoreAnchor(bool done);
+    // Rows that stand at other indices leave the hover, the selections and the styled lines.
+    void forgetRowState();
     // Builds one step, or to the end, lays the new rows out, then schedules the next step.
     void continueBuild(bool inSteps);
     // A row's height before it is measured; small rows have fixed heights.
@@ -242,6 +258,8 @@ class DiffArea : public PaintedListView {
     int noteRowHeight(int row);
     void placeNoteWidgets();
     void draftChanged();
+    // Follows the waiting change of a note and the draft's move in the rows, or builds them again.
+    void followNotes();
 
     QHash<QString, QPointer<QWidget>> m_noteWidgets; // by noteKey
     // A notes row's guessed height and what it was guessed from: its notes' bodies, held so that the
@@ -276,6 +294,9 @@ class DiffArea : public PaintedListView {
     QString m_query;
 
     mutable bool m_dirty = true;
+    // A follow of the notes is on its way, with the change of a note it follows.
+    bool m_followDue = false;
+    std::optional<NoteChange> m_followedChange;
     DiffRows m_built;
     bool m_stepQueued = false;
     bool m_builtSplit = false;

@@ -10,9 +10,10 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <utility>
 
-// The notes rows of the review diff: their heights, and the widgets placed over them while they are
-// in view.
+// The notes rows of the review diff: how a change of one note or a move of the draft is followed in
+// them, their heights, and the widgets placed over them while they are in view.
 
 namespace corvask {
 
@@ -22,9 +23,53 @@ const char* const generationProperty = "notesGeneration";
 
 } // namespace
 
+void DiffArea::recordChanged() {
+    const std::optional<NoteChange>& change = ReviewState::of(*m_model).noteChange();
+    // One note's change waits at a time; a second before the follow builds the rows, as any other does.
+    if (!change || m_followedChange) return scheduleRebuild();
+    m_followedChange = change;
+    scheduleFollow();
+}
+
+void DiffArea::scheduleFollow() {
+    if (m_dirty || m_followDue) return;
+    m_followDue = true;
+    QMetaObject::invokeMethod(
+        this, [this] { ensureRows(); }, Qt::QueuedConnection);
+    viewport()->update();
+}
+
 void DiffArea::draftChanged() {
     // Typing changes the draft's body only; the rows change when it starts, moves or ends.
-    if (DiffRows::draftAnchorOf(*m_model) != m_built.draftAnchor()) scheduleRebuild();
+    if (DiffRows::draftAnchorOf(*m_model) != m_built.draftAnchor()) scheduleFollow();
+}
+
+void DiffArea::followNotes() {
+    m_followDue = false;
+    const std::optional<NoteChange> change = std::exchange(m_followedChange, std::nullopt);
+    const std::optional<ReadingPlace> place = readingPlace();
+    const std::optional<DiffRows::Followed> followed = m_model ? m_built.followNotes(change) : std::nullopt;
+    if (!followed) return rebuild();
+    if (followed->rowsMoved) forgetRowState();
+    // The rows whose notes changed are guessed again, taking over what still holds of their last
+    // guesses, and their widgets filled again; every other row keeps its guess and widget.
+    for (const QString& key : followed->noteKeys) {
+        if (const auto known = m_noteEstimates.find(key); known != m_noteEstimates.end()) {
+            m_lastNoteEstimates.insert(key, std::move(*known));
+            m_noteEstimates.erase(known);
+        }
+        if (const QPointer<QWidget> widget = m_noteWidgets.value(key))
+            widget->setProperty(generationProperty, -1);
+    }
+    // Laid out as a build lays its rows out: every row guessed, those in view measured again.
+    m_measured.assign(m_built.size(), false);
+    rowsChanged();
+    m_lastNoteEstimates.clear();
+    updateScrollBars();
+    m_anchorPath = place ? place->path : QString();
+    m_anchorDelta = place ? place->delta : 0;
+    restoreAnchor(true);
+    viewport()->update();
 }
 
 int DiffArea::estimateNoteHeight(const Row& row) const {

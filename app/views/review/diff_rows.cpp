@@ -121,6 +121,8 @@ bool DiffRows::build(StepBudget& budget) {
     if (changes.isEmpty() && ChangesState::of(*m_model).hasLoaded()) m_rows.push_back({RowKind::emptyState});
     if (!changes.isEmpty()) m_rows.push_back({RowKind::bottomPadding});
     m_build.reset();
+    // Each file took its notes; a follow changes those.
+    m_notesByPath.clear();
     return true;
 }
 
@@ -235,34 +237,18 @@ bool DiffRows::appendLineRows(StepBudget& budget) {
                     }
                     if (build.line == rows.size()) break;
                     if (budget.spent()) return false;
-                    m_rows.push_back({RowKind::splitLine, qint8(s), file, h, build.line});
-                    appendSplitNoteRows(file, s, h, std::as_const(rows)[build.line]);
+                    appendSplitLine(file, s, h, build.line);
                 }
             } else {
-                if (starts) {
-                    build.heldNotes.clear();
-                    build.removedRunEnd = 0;
-                }
+                if (starts) build.hold = {};
                 const int count = int(hunk.lines.size());
                 for (; build.line < count; ++build.line) {
                     if (budget.spent()) return false;
-                    const DiffLine& line = hunk.lines[build.line];
-                    m_rows.push_back({RowKind::line, qint8(s), file, h, build.line});
-                    if (holdsNotes(hunk, build)) {
-                        build.heldNotes.append(build.line);
-                    } else {
-                        appendNoteRow(file, s, h, build.line, line);
-                    }
-                    const bool replacementEnds =
-                        line.kind == DiffLine::Kind::added &&
-                        (build.line + 1 == count || hunk.lines[build.line + 1].kind != DiffLine::Kind::added);
-                    if (replacementEnds) {
-                        for (const int held : std::as_const(build.heldNotes))
-                            appendNoteRow(file, s, h, held, hunk.lines[held]);
-                        build.heldNotes.clear();
-                    }
+                    appendUnifiedLine(file, s, h, build.line, build.hold);
                     ++build.linesDone;
-                    if (canvas) build.widest = std::max(build.widest, DisplayColumns::width(line.text));
+                    if (canvas)
+                        build.widest =
+                            std::max(build.widest, DisplayColumns::width(hunk.lines[build.line].text));
                 }
             }
         }
@@ -272,6 +258,29 @@ bool DiffRows::appendLineRows(StepBudget& budget) {
         m_canvasWidth = std::max(
             m_canvasWidth, int(std::ceil(build.widest * Font::codeCharacterWidth() + DiffBody::canvasExtra)));
     return true;
+}
+
+void DiffRows::appendUnifiedLine(int file, int section, int hunk, int line, NoteHold& hold) {
+    const DiffHunk& lines = m_files[size_t(file)].sections[section].diff.hunks[hunk];
+    const DiffLine& text = lines.lines[line];
+    m_rows.push_back({RowKind::line, qint8(section), file, hunk, line});
+    if (holdsNotes(lines, line, hold))
+        hold.lines.append(line);
+    else
+        appendNoteRow(file, section, hunk, line, text);
+    const bool replacementEnds =
+        text.kind == DiffLine::Kind::added &&
+        (line + 1 == lines.lines.size() || lines.lines[line + 1].kind != DiffLine::Kind::added);
+    if (!replacementEnds) return;
+    for (const int held : std::as_const(hold.lines))
+        appendNoteRow(file, section, hunk, held, lines.lines[held]);
+    hold.lines.clear();
+}
+
+void DiffRows::appendSplitLine(int file, int section, int hunk, int line) {
+    m_rows.push_back({RowKind::splitLine, qint8(section), file, hunk, line});
+    appendSplitNoteRows(file, section, hunk,
+                        std::as_const(m_files[size_t(file)].splitRows[section][hunk])[line]);
 }
 
 const FileChanges& DiffRows::change(const Row& row) const {

@@ -6,11 +6,14 @@
 #include "app/views/review/split_row.h"
 #include "kit/git/file_changes.h"
 #include "kit/git/inline_change.h"
+#include "kit/review/note_change.h"
 #include "kit/review/review_note.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
+#include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -24,7 +27,8 @@ struct SyntaxLanguage;
 // The review diff's rows: every changed file of the model as a header and a body, turned into one
 // flat list (headers, notices, part labels, hunk headers, line rows, notes and a conflicted file's
 // rows). A huge diff is built in steps, each within a budget, and the rows built so far are
-// consistent at every step. It knows nothing of heights, painting or scrolling.
+// consistent at every step; a change of one note or a move of the draft is followed in the rows
+// built, for the lines it touches. It knows nothing of heights, painting or scrolling.
 class DiffRows {
   public:
     enum class RowKind : quint8 {
@@ -52,6 +56,8 @@ class DiffRows {
         int file = -1;      // index into the model's changes
         int hunk = -1;
         int line = -1; // index into the hunk's lines (unified) or its split rows
+
+        friend bool operator==(const Row&, const Row&) = default;
     };
 
     struct FileEntry {
@@ -66,6 +72,15 @@ class DiffRows {
         QList<ReviewNote> notes;          // the file's notes in record order
         QHash<qint64, QList<int>> byLine; // (side, number) to indices into notes
         std::vector<bool> anchored;       // shown under some line
+
+        friend bool operator==(const FileNotes&, const FileNotes&) = default;
+    };
+
+    // What a follow of notes did to the rows: the notes rows, by noteKey, whose notes or draft may
+    // have changed (made, dropped or kept), and whether any row now stands at another index.
+    struct Followed {
+        QStringList noteKeys;
+        bool rowsMoved = false;
     };
 
     // How the bodies are laid out.
@@ -95,6 +110,8 @@ class DiffRows {
     static QString draftAnchorOf(const RepositoryState& model);
     // The side and number a note on the line is kept under; none for a line without a number there.
     static std::optional<qint64> anchorKey(const DiffLine& line);
+    // The same for a note or the draft on the side's numbered line.
+    static qint64 lineKey(ReviewNote::Side side, qint64 number);
 
     DiffRows();
     ~DiffRows();
@@ -111,6 +128,10 @@ class DiffRows {
     double progress() const;
     // A diff of ordinary size is built at once; a huge one in steps between events.
     bool needsSteps() const;
+    // Follows in complete rows the record's change of one note, if any, and the draft's move since the
+    // rows were built or last followed: the rows of the hunks that show a line they touch are made
+    // again, and every other row stays as built. None when the rows cannot follow; start() then.
+    std::optional<Followed> followNotes(const std::optional<NoteChange>& change);
 
     const std::vector<Row>& rows() const { return m_rows; }
     const Row& row(int index) const { return m_rows[size_t(index)]; }
@@ -149,6 +170,20 @@ class DiffRows {
     QString noteKey(const Row& row) const;
 
   private:
+    // Notes of removed lines held until the added lines that replace them, so a note never stands
+    // between a change's two halves.
+    struct NoteHold {
+        QList<int> lines;
+        int removedRunEnd = 0; // the first line after the removed run being built
+        bool removedRunReplaced = false;
+    };
+    // While a follow makes a hunk's rows again: the lines it touches, and those lines of the hunk
+    // (indices) that had notes rows, which the untouched ones keep.
+    struct Following {
+        QSet<qint64> keys;
+        QSet<int> hadNotes;
+    };
+
     // Where a build in steps has got to; the rows of files before `file` are complete.
     struct Build {
         int file = 0;
@@ -162,11 +197,7 @@ class DiffRows {
         qint64 linesBefore = 0; // lines of the files already built
         qint64 linesDone = 0;
         qint64 linesPaired = 0;
-        // Notes of removed lines held until the added lines that replace them, so a note never
-        // stands between a change's two halves.
-        QList<int> heldNotes;
-        int removedRunEnd = 0; // the first line after the removed run being built
-        bool removedRunReplaced = false;
+        NoteHold hold;
         // The hunk being built: the pairing of its lines while it is read, then its side-by-side rows.
         std::optional<InlineChange::PartnerReader> partnerReader;
         std::optional<SplitRow::Reader> splitReader;
@@ -175,15 +206,30 @@ class DiffRows {
     void appendFileRows(int file);
     // The line rows of the file being built; false when the budget ran out first.
     bool appendLineRows(StepBudget& budget);
+    // A line's row and the notes rows that follow it.
+    void appendUnifiedLine(int file, int section, int hunk, int line, NoteHold& hold);
+    void appendSplitLine(int file, int section, int hunk, int line);
     void appendConflictRows(int file, FileEntry& entry);
     void readNotes();
     void beginFileNotes(int file);
     // Appends a notes row after a line when notes or the draft are anchored at it.
     void appendNoteRow(int file, int section, int hunk, int line, const DiffLine& text);
-    // Whether the notes of the line being built wait for the added lines that replace it.
-    static bool holdsNotes(const DiffHunk& hunk, Build& build);
+    // Whether the notes of the line wait for the added lines that replace it.
+    static bool holdsNotes(const DiffHunk& hunk, int line, NoteHold& hold);
     void appendSplitNoteRows(int file, int section, int hunk, const SplitRow& split);
     void appendOrphanRow(int file);
+    // Following notes (diff_rows_follow.cpp).
+    // The file's notes after the change; false when they cannot follow it. Says whether the change
+    // took a note out that stood under no line.
+    bool followFileNotes(int file, const NoteChange& change, bool& orphansTouched);
+    // Places the notes of the file's touched lines, and its notes under no line, anew.
+    void placeNotes(int file, const QSet<qint64>& keys, bool orphansTouched, Followed& followed);
+    void remakeHunkRows(int file, int section, int hunk, const QSet<qint64>& keys, Followed& followed);
+    // Replaces the rows from `from` to `to` with those `make` appends, the rows after them moving
+    // along; the end of the new ones.
+    int remakeRows(int from, int to, const std::function<void()>& make, Followed& followed);
+    // The row after the file's last.
+    int fileEnd(int file) const;
 
     const RepositoryState* m_model = nullptr;
     Layout m_layout;
@@ -196,6 +242,7 @@ class DiffRows {
     int m_canvasWidth = 0;
 
     QHash<QString, QList<ReviewNote>> m_notesByPath; // the worktree's notes, read once per build
+    std::optional<Following> m_following;
     std::vector<FileNotes> m_fileNotes;
     QHash<QString, int> m_noteRows; // noteKey to row
     QString m_draftAnchor;

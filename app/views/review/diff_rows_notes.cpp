@@ -14,13 +14,9 @@
 
 namespace corvask {
 
-namespace {
-
-qint64 lineKey(ReviewNote::Side side, qint64 number) {
+qint64 DiffRows::lineKey(ReviewNote::Side side, qint64 number) {
     return number * 2 + (side == ReviewNote::Side::old ? 1 : 0);
 }
-
-} // namespace
 
 std::optional<qint64> DiffRows::anchorKey(const DiffLine& line) {
     if (line.kind == DiffLine::Kind::removed)
@@ -85,8 +81,13 @@ bool DiffRows::draftAnchored(int file, const DiffLine& line) const {
 
 void DiffRows::appendNoteRow(int file, int section, int hunk, int line, const DiffLine& text) {
     FileNotes& entry = m_fileNotes[size_t(file)];
+    const std::optional<qint64> key = anchorKey(text);
+    // A line a follow does not touch keeps its notes row, or its having none.
+    const bool kept = m_following && !(key && m_following->keys.contains(*key));
     bool any = false;
-    if (const std::optional<qint64> key = anchorKey(text)) {
+    if (kept) {
+        any = m_following->hadNotes.contains(line);
+    } else if (key) {
         const auto found = entry.byLine.constFind(*key);
         if (found != entry.byLine.cend())
             for (const int index : *found)
@@ -95,23 +96,23 @@ void DiffRows::appendNoteRow(int file, int section, int hunk, int line, const Di
                     any = true;
                 }
     }
-    if (!any && !draftAnchored(file, text)) return;
+    if (!any && (kept || !draftAnchored(file, text))) return;
     const Row row{RowKind::notes, qint8(section), file, hunk, line};
     m_noteRows.insert(noteKey(row), int(m_rows.size()));
     m_rows.push_back(row);
 }
 
-bool DiffRows::holdsNotes(const DiffHunk& hunk, Build& build) {
-    if (hunk.lines[build.line].kind != DiffLine::Kind::removed) return false;
+bool DiffRows::holdsNotes(const DiffHunk& hunk, int line, NoteHold& hold) {
+    if (hunk.lines[line].kind != DiffLine::Kind::removed) return false;
     // Once per run of removed lines, so a long deletion is walked once.
-    if (build.line >= build.removedRunEnd) {
-        int end = build.line;
+    if (line >= hold.removedRunEnd) {
+        int end = line;
         while (end < hunk.lines.size() && hunk.lines[end].kind == DiffLine::Kind::removed)
             ++end;
-        build.removedRunEnd = end;
-        build.removedRunReplaced = end < hunk.lines.size() && hunk.lines[end].kind == DiffLine::Kind::added;
+        hold.removedRunEnd = end;
+        hold.removedRunReplaced = end < hunk.lines.size() && hunk.lines[end].kind == DiffLine::Kind::added;
     }
-    return build.removedRunReplaced;
+    return hold.removedRunReplaced;
 }
 
 void DiffRows::appendSplitNoteRows(int file, int section, int hunk, const SplitRow& split) {

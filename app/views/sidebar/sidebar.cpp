@@ -73,8 +73,9 @@ Sidebar::Sidebar(RepositoryState* model, QWidget* parent) : QWidget(parent), m_m
     connect(&ChangesState::of(*model), &ChangesState::hasLoadedChanged, m_list, [this] {
         if (ChangesState::of(*m_model).changes().isEmpty()) m_list->scheduleRebuild();
     });
-    for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
-                         &ReviewState::ignoresWhitespaceChanged})
+    connect(&ReviewState::of(*model), &ReviewState::recordChanged, m_list,
+            &SidebarList::scheduleRebuildForRecord);
+    for (auto changed : {&ReviewState::roundViewChanged, &ReviewState::ignoresWhitespaceChanged})
         connect(&ReviewState::of(*model), changed, m_list, &SidebarList::scheduleRebuild);
     for (auto changed : {&ReviewState::recordChanged, &ReviewState::roundViewChanged,
                          &ReviewState::ignoresWhitespaceChanged})

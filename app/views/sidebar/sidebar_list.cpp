@@ -102,6 +102,20 @@ void SidebarList::append(Kind kind, qreal height, int index) {
 }
 
 void SidebarList::scheduleRebuild() {
+    m_gathersNotes = true;
+    m_noteChange.reset();
+    queueRebuild();
+}
+
+void SidebarList::scheduleRebuildForRecord() {
+    const std::optional<NoteChange>& change = ReviewState::of(*m_sidebar->model()).noteChange();
+    // One note's change at a time: a second before the rebuild, or any other, gathers them again.
+    if (!change || m_gathersNotes || m_noteChange) return scheduleRebuild();
+    m_noteChange = change;
+    queueRebuild();
+}
+
+void SidebarList::queueRebuild() {
     if (m_dirty) return;
     m_dirty = true;
     QMetaObject::invokeMethod(this, &SidebarList::ensureRows, Qt::QueuedConnection);
@@ -117,7 +131,16 @@ void SidebarList::rebuild() {
     RepositoryState* model = m_sidebar->model();
     m_items.clear();
     m_files.clear();
-    m_noteCounts = ReviewState::of(*model).fileNoteCounts();
+    const ReviewState& review = ReviewState::of(*model);
+    if (m_gathersNotes || !m_noteReads) {
+        m_noteReads = NoteReads{review.fileNoteCounts(), review.noteGroups()};
+    } else if (m_noteChange) {
+        review.followFileNoteCounts(m_noteReads->counts, *m_noteChange);
+        if (!review.followNoteGroups(m_noteReads->groups, *m_noteChange))
+            m_noteReads->groups = review.noteGroups();
+    }
+    m_gathersNotes = false;
+    m_noteChange.reset();
     m_headers.clear();
     m_texts.clear();
     m_commits.clear();
@@ -177,7 +200,7 @@ void SidebarList::rebuild() {
             append(Kind::commit, callout + 2 * rowPaddingY, i);
     }
 
-    const NoteGroups groups = ReviewState::of(*model).noteGroups();
+    const NoteGroups& groups = m_noteReads->groups;
     const qreal noteHeight = NoteRow::height();
     QList<ReviewNote> unsent;
     if (!groups.open.isEmpty()) {
@@ -354,7 +377,7 @@ void SidebarList::paintRow(QPainter& painter, int index, const QRect&) {
         const FileChanges& file = m_files.at(item.index);
         RowHover::paint(&painter, rect, ReviewState::of(*model).focusedFile() == file.path(), isHovered,
                         this);
-        FileRow(*model, file, m_noteCounts.value(file.path()))
+        FileRow(*model, file, m_noteReads->counts.value(file.path()))
             .paint(&painter, rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY), this);
         break;
     }
@@ -534,7 +557,7 @@ bool SidebarList::viewportEvent(QEvent* event) {
             const QRectF rect = itemRect(*item);
             if (item->kind == Kind::file)
                 text = FileRow(*m_sidebar->model(), m_files.at(item->index),
-                               m_noteCounts.value(m_files.at(item->index).path()))
+                               m_noteReads->counts.value(m_files.at(item->index).path()))
                            .help(rect.adjusted(rowPaddingX, rowPaddingY, -rowPaddingX, -rowPaddingY), point);
             else if (item->kind == Kind::commit)
                 text = m_commits[item->index].subject +

@@ -5,6 +5,8 @@
 #include "kit/git/commit_summary.h"
 #include "kit/git/file_changes.h"
 #include "kit/review/discard_record.h"
+#include "kit/review/note_change.h"
+#include "kit/review/note_groups.h"
 #include "kit/review/review_note.h"
 
 #include <QHash>
@@ -43,6 +45,9 @@ class SidebarList : public PaintedListView {
     // changes and more in one go, each a full pass over tens of thousands of files), or as soon as
     // anything asks for the rows.
     void scheduleRebuild();
+    // The same for a change of the record: a change of one note is followed in the notes' counts and
+    // groups, which are otherwise gathered again from tens of thousands of notes.
+    void scheduleRebuildForRecord();
 
     const std::vector<Item>& items() const { return ensureRows(), m_items; }
     const QList<FileChanges>& files() const { return ensureRows(), m_files; }
@@ -85,6 +90,7 @@ class SidebarList : public PaintedListView {
     bool viewportEvent(QEvent* event) override;
 
   private:
+    void queueRebuild();
     void ensureRows() const;
     void followFocusedFile();
     bool moveKeyboard(int step, bool everyRow);
@@ -102,7 +108,15 @@ class SidebarList : public PaintedListView {
     std::vector<Item> m_items;
     std::vector<int> m_rowHeights; // the items' heights in whole pixels
     QList<FileChanges> m_files;
-    QHash<QString, qsizetype> m_noteCounts; // open notes by path, counted at each rebuild
+    // Open notes by path, and the open and outdated notes, kept from one rebuild to the next while the
+    // record changes by a note at a time and nothing else they read changes; and the note to follow.
+    struct NoteReads {
+        QHash<QString, qsizetype> counts;
+        NoteGroups groups;
+    };
+    std::optional<NoteReads> m_noteReads;
+    bool m_gathersNotes = true;
+    std::optional<NoteChange> m_noteChange;
     QList<SectionHeader> m_headers;
     QList<QString> m_texts;
     QList<CommitSummary> m_commits;

@@ -57,7 +57,7 @@ PaintedRows::Row SidebarList::row(int index) const {
     }
     case Kind::file: {
         const FileChanges& file = m_files.at(item.index);
-        const qsizetype notes = m_noteCounts.value(file.path());
+        const qsizetype notes = m_noteReads->counts.value(file.path());
         const FileRow shown(model, file, notes);
         const ReviewState& review = ReviewState::of(model);
         row.name = joined({StatusBadge::word(file), file.path(), shown.summary(),

@@ -221,10 +221,17 @@ class ReviewRecordInstancesTest : public QObject {
         run(first->start());
         run(second->start());
         add(*first, QStringLiteral("first"));
+        // Views follow a note's change only when it is one of this instance's; what another wrote is
+        // told as a change of the whole record, which they read again.
+        QList<bool> followable;
+        QObject listener;
+        connect(&ReviewState::of(*second), &ReviewState::recordChanged, &listener,
+                [&] { followable.append(ReviewState::of(*second).noteChange().has_value()); });
         // A save takes in what the file gained meanwhile.
         add(*second, QStringLiteral("second"));
         QCOMPARE(bodies(ReviewState::of(*second).record().notes),
                  QStringList({QStringLiteral("second"), QStringLiteral("first")}));
+        QCOMPARE(followable, QList<bool>({true, false}));
 
         add(*first, QStringLiteral("first again"));
         first->deleteNotes({ReviewState::of(*first).record().notes.constFirst()});
@@ -236,6 +243,7 @@ class ReviewRecordInstancesTest : public QObject {
         QCOMPARE(bodies(ReviewState::of(*second).record().notes),
                  QStringList({QStringLiteral("first again"), QStringLiteral("second")}));
         QCOMPARE(told.count(), 1);
+        QCOMPARE(followable, QList<bool>({true, false, false}));
         // Nothing new on disk: the next refresh leaves the record alone.
         run(second->refresh());
         QCOMPARE(told.count(), 1);

@@ -1,7 +1,9 @@
 #include "app/model/branch_state.h"
+#include "app/model/draft_note.h"
 #include "app/model/operation_status.h"
 #include "app/model/preferences.h"
 #include "app/model/repository_fixture.h"
+#include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/scripted_sessions.h"
 #include "app/model/window_presentation.h"
@@ -332,6 +334,30 @@ class RepositoryToolbarTest : public QObject {
                          "---", "New Worktree…"}));
         QVERIFY(!toolbar.worktreeMenu()->actions().first()->icon().isNull()); // the checkmark
         QVERIFY(toolbar.worktreeMenu()->actions().at(1)->icon().isNull());
+
+        // A note added, resolved or deleted counts by that note, as a toolbar made afresh counts.
+        auto matchesAFreshToolbar = [&] {
+            RepositoryToolbar fresh(model.model(), &windowState);
+            return menuTexts(toolbar.worktreeMenu()) == menuTexts(fresh.worktreeMenu());
+        };
+        ReviewState::of(*model).setDraftNote(DraftNote{QStringLiteral("a.txt"),
+                                                       ReviewNote::Side::new_,
+                                                       1,
+                                                       QStringLiteral("a"),
+                                                       {},
+                                                       QStringLiteral("mine")});
+        ReviewOperations::of(*model).saveDraftNote();
+        QCOMPARE(menuTexts(toolbar.worktreeMenu()).first(), QStringLiteral("main (main worktree) · 1 open"));
+        QVERIFY(matchesAFreshToolbar());
+        ReviewOperations::of(*model).deleteNotes({record.notes.first()});
+        QCOMPARE(menuTexts(toolbar.worktreeMenu()).at(1),
+                 QStringLiteral("feature · feature · needs permission · R3 new · 1 open"));
+        QVERIFY(matchesAFreshToolbar());
+        ReviewOperations::of(*model).resolveNotes({ReviewState::of(*model).record().notes.last()});
+        QCOMPARE(menuTexts(toolbar.worktreeMenu()).first(), QStringLiteral("main (main worktree)"));
+        QVERIFY(matchesAFreshToolbar());
+        ReviewOperations::of(*model).undoResolve();
+        QVERIFY(matchesAFreshToolbar());
 
         menuAction(toolbar.worktreeMenu(), QStringLiteral("New Worktree…"))->trigger();
         QVERIFY(windowState.newWorktree());

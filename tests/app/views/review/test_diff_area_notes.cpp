@@ -263,7 +263,8 @@ class DiffAreaNotesTest : public QObject {
     }
 
     // A change of the record guesses again only the notes rows it touched, and a resize none; every
-    // row still has the height that an area built afresh over the same record gives it.
+    // row still has the height, and every notes row in view the cards, that an area built afresh over
+    // the same record gives it. Most of these changes are followed in the rows, not built again.
     void keptGuessesMatchAFreshBuild() {
         TempRepo repo;
         auto model = changed(repo);
@@ -279,7 +280,10 @@ class DiffAreaNotesTest : public QObject {
             const QList<int> kept = rowHeights(*area);
             const QList<int> afresh = rowHeights(*fresh);
             if (kept != afresh) qWarning() << "kept" << kept << "afresh" << afresh;
-            return kept == afresh;
+            const QStringList shown = placed(*area);
+            const QStringList shownAfresh = placed(*fresh);
+            if (shown != shownAfresh) qWarning() << "shown" << shown << "afresh" << shownAfresh;
+            return kept == afresh && shown == shownAfresh;
         };
         QVERIFY(matchesAFreshArea());
 
@@ -294,6 +298,12 @@ class DiffAreaNotesTest : public QObject {
         ReviewOperations::of(*model).saveDraftNote();
         QVERIFY(matchesAFreshArea());
         ReviewOperations::of(*model).deleteNotes({notes[7]});
+        QVERIFY(matchesAFreshArea());
+        ReviewOperations::of(*model).resolveNotes({notes[0]});
+        QVERIFY(matchesAFreshArea());
+        ReviewOperations::of(*model).undoResolve();
+        QVERIFY(matchesAFreshArea());
+        ReviewOperations::of(*model).setNoteStatus(notes[1].id, ReviewNote::Status::requested);
         QVERIFY(matchesAFreshArea());
         // Line 8 changes: its note no longer matches it, and joins the outdated block.
         repo.write(QStringLiteral("a.txt"), numbered(10, {{3, "THREE"}, {7, "SEVEN"}, {8, "EIGHT"}}));

@@ -1,7 +1,14 @@
 #include "app/model/changes_state.h"
+#include "app/model/draft_note.h"
+#include "app/model/resolved_notes.h"
+#include "app/model/review_operations.h"
+#include "app/model/review_state.h"
 #include "app/views/review/diff_rows.h"
 #include "kit/git/inline_change.h"
+#include "kit/review/review_record.h"
+#include "support/model_reads.h"
 #include "support/numbered_lines.h"
+#include "support/review_state_writer.h"
 #include "support/widgets_test_main.h"
 
 #include "app/model/repository_fixture.h"
@@ -68,6 +75,28 @@ void verifyPairedAsWholeHunks(const DiffRows& rows) {
     QCOMPARE(qsizetype(lines), expected);
 }
 
+// Whether the rows followed hold what rows built afresh over the same model hold; says where not.
+bool sameAsAFreshBuild(const DiffRows& followed, const RepositoryState& model,
+                       const DiffRows::Layout& layout) {
+    DiffRows fresh;
+    fresh.start(model, layout);
+    DiffRows::StepBudget unlimited;
+    fresh.build(unlimited);
+    bool same = true;
+    auto check = [&same](bool holds, const char* what) {
+        if (!holds) qWarning("differs from a fresh build: %s", what);
+        same = same && holds;
+    };
+    if (described(followed) != described(fresh)) qWarning() << described(followed) << described(fresh);
+    check(described(followed) == described(fresh), "rows");
+    check(followed.headerRows() == fresh.headerRows(), "header rows");
+    check(followed.noteRows() == fresh.noteRows(), "notes rows");
+    check(followed.draftAnchor() == fresh.draftAnchor(), "draft");
+    for (int file = 0; file < int(fresh.headerRows().size()); ++file)
+        check(followed.fileNotes(file) == fresh.fileNotes(file), "a file's notes");
+    return same;
+}
+
 int countOf(const DiffRows& rows, DiffRows::RowKind kind) {
     return int(std::count_if(rows.rows().cbegin(), rows.rows().cend(),
                              [kind](const DiffRows::Row& row) { return row.kind == kind; }));
@@ -80,6 +109,22 @@ class DiffRowsTest : public QObject {
 
   private:
     RecordingWatchers watchers;
+
+    // a.txt staged at line 2, and not staged where lines 10 to 12 become two and, in a second hunk,
+    // where 30 changes; b.txt changed at lines 5 and 6.
+    ViewModel twoChangedFiles(TempRepo& repo) {
+        repo.commitFile(QStringLiteral("a.txt"), numberedLines(40));
+        repo.commitFile(QStringLiteral("b.txt"), numberedLines(12));
+        repo.write(QStringLiteral("a.txt"), numberedLines(40, {{2, "TWO"}}));
+        repo.git({QStringLiteral("add"), QStringLiteral("a.txt")});
+        repo.write(QStringLiteral("a.txt"),
+                   numberedLines(40, {{2, "TWO"}, {10, "TEN"}, {11, "ELEVEN"}, {12, ""}, {30, "THIRTY"}})
+                       .replace("\n\n", "\n"));
+        repo.write(QStringLiteral("b.txt"), numberedLines(12, {{5, "FIVE"}, {6, "SIX"}}));
+        auto model = makeViewModel(repo.path(), watchers);
+        run(model.start());
+        return model;
+    }
 
   private Q_SLOTS:
     void buildsTheSameRowsInStepsAsAtOnce_data() {
@@ -98,17 +143,7 @@ class DiffRowsTest : public QObject {
         QFETCH(bool, wrapLines);
         QFETCH(DiffRows::RowKind, lineKind);
         TempRepo repo;
-        repo.commitFile(QStringLiteral("a.txt"), numberedLines(40));
-        repo.commitFile(QStringLiteral("b.txt"), numberedLines(12));
-        repo.write(QStringLiteral("a.txt"), numberedLines(40, {{2, "TWO"}}));
-        repo.git({QStringLiteral("add"), QStringLiteral("a.txt")});
-        // Staged and not: lines 10 to 12 become two, and 30 changes, in a second hunk.
-        repo.write(QStringLiteral("a.txt"),
-                   numberedLines(40, {{2, "TWO"}, {10, "TEN"}, {11, "ELEVEN"}, {12, ""}, {30, "THIRTY"}})
-                       .replace("\n\n", "\n"));
-        repo.write(QStringLiteral("b.txt"), numberedLines(12, {{5, "FIVE"}, {6, "SIX"}}));
-        auto model = makeViewModel(repo.path(), watchers);
-        run(model.start());
+        auto model = twoChangedFiles(repo);
         QCOMPARE(ChangesState::of(*model).changes().size(), 2);
         const DiffRows::Layout layout{split, wrapLines, 1500, {}};
 
@@ -217,6 +252,108 @@ class DiffRowsTest : public QObject {
             QCOMPARE(described(rows),
                      QStringList{QStringLiteral("%1 -1 -1 -1 -1").arg(int(DiffRows::RowKind::emptyState))});
         }
+        settle(*model);
+    }
+
+    void followsANoteOrTheDraftAsAFreshBuildShowsThem_data() {
+        QTest::addColumn<bool>("split");
+        QTest::newRow("unified") << false;
+        QTest::newRow("side by side") << true;
+    }
+
+    // Each change of one note, and each move of the draft, is followed in the rows built, and they
+    // then hold what a fresh build does: notes rows made and dropped, notes of a removed line held
+    // under the lines that replace it, a note that matches no line, another file and another worktree.
+    void followsANoteOrTheDraftAsAFreshBuildShowsThem() {
+        QFETCH(bool, split);
+        using Side = ReviewNote::Side;
+        TempRepo repo;
+        auto model = twoChangedFiles(repo);
+        const QString worktree = selectedWorktree(*model);
+        auto note = [&](const QString& path, Side side, qint64 line, const QString& text) {
+            return ReviewNote::make(worktree, path, side, line, text, QString(),
+                                    QStringLiteral("on ") + text);
+        };
+        const QString a = QStringLiteral("a.txt");
+        const QString b = QStringLiteral("b.txt");
+        ReviewRecord record;
+        record.notes = {
+            note(a, Side::new_, 10, QStringLiteral("TEN")), note(a, Side::old, 11, QStringLiteral("11")),
+            note(a, Side::new_, 5, QStringLiteral("5")), note(a, Side::new_, 20, QStringLiteral("gone")),
+            note(b, Side::new_, 5, QStringLiteral("FIVE"))};
+        ReviewNote elsewhere = note(a, Side::new_, 10, QStringLiteral("TEN"));
+        elsewhere.worktree = QStringLiteral("/elsewhere");
+        record.notes.append(elsewhere);
+        ReviewStateWriter::setRecord(ReviewState::of(*model), record);
+
+        const DiffRows::Layout layout{split, false, 1500, {}};
+        DiffRows rows;
+        rows.start(*model, layout);
+        DiffRows::StepBudget unlimited;
+        QVERIFY(rows.build(unlimited));
+        QVERIFY(sameAsAFreshBuild(rows, *model, layout));
+
+        // What the record tells of each change, as a view hears it.
+        std::optional<NoteChange> told;
+        int tellings = 0;
+        QObject listener;
+        QObject::connect(&ReviewState::of(*model), &ReviewState::recordChanged, &listener, [&] {
+            told = ReviewState::of(*model).noteChange();
+            ++tellings;
+        });
+        auto follows = [&](const char* step) {
+            const std::optional<DiffRows::Followed> followed = rows.followNotes(told);
+            told.reset();
+            if (!followed) qWarning("not followed: %s", step);
+            return followed.has_value() && sameAsAFreshBuild(rows, *model, layout);
+        };
+        auto draft = [&](const QString& path, Side side, qint64 line, const QString& text) {
+            ReviewState::of(*model).setDraftNote(
+                DraftNote{path, side, line, text, QString(), QStringLiteral("new")});
+        };
+        auto noteAt = [&](qsizetype index) { return ReviewState::of(*model).record().notes.at(index); };
+        ReviewOperations& operations = ReviewOperations::of(*model);
+
+        draft(a, Side::new_, 13, QStringLiteral("13"));
+        QVERIFY(follows("a draft on a line without notes"));
+        draft(a, Side::old, 12, QStringLiteral("12"));
+        QVERIFY(follows("the draft moved to a removed line"));
+        operations.saveDraftNote();
+        QCOMPARE(tellings, 1);
+        QVERIFY(told);
+        QVERIFY(follows("the draft saved beside a held note"));
+        draft(a, Side::new_, 10, QStringLiteral("TEN"));
+        operations.saveDraftNote();
+        QVERIFY(follows("a second note on a line"));
+        draft(b, Side::new_, 9, QStringLiteral("not there"));
+        operations.saveDraftNote();
+        QVERIFY(follows("the first note of a file that matches no line"));
+        operations.editNote(noteAt(0).id, QStringLiteral("edited"));
+        QVERIFY(follows("an edit"));
+        operations.setNoteStatus(noteAt(2).id, ReviewNote::Status::requested);
+        QVERIFY(follows("a status"));
+        operations.deleteNotes({noteAt(3)});
+        QVERIFY(follows("the last note of a file that matches no line deleted"));
+        operations.resolveNotes({noteAt(0)});
+        QVERIFY(follows("a note resolved"));
+        operations.deleteNotes({noteAt(2)});
+        QVERIFY(follows("the last note of a line deleted"));
+        const ReviewNote other = *std::find_if(
+            ReviewState::of(*model).record().notes.cbegin(), ReviewState::of(*model).record().notes.cend(),
+            [](const ReviewNote& each) { return each.worktree == QStringLiteral("/elsewhere"); });
+        operations.deleteNotes({other});
+        QVERIFY(follows("another worktree's note"));
+        draft(b, Side::new_, 5, QStringLiteral("FIVE"));
+        QVERIFY(follows("the draft moved to another file"));
+        ReviewState::of(*model).setDraftNote(std::nullopt);
+        QVERIFY(follows("the draft let go"));
+        // Undone, a note goes back to its place among the others: not the record's end, which the
+        // rows do not follow.
+        operations.resolveNotes({noteAt(0)});
+        QVERIFY(follows("another note resolved"));
+        operations.undoResolve();
+        QVERIFY(told);
+        QVERIFY(!rows.followNotes(told));
         settle(*model);
     }
 };

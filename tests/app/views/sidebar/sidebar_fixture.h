@@ -70,9 +70,10 @@ struct SidebarFixture {
     }
 
     // What the list shows, top to bottom: headers as "# title count", files by path, the rest by kind.
-    QStringList shown() const {
+    QStringList shown() const { return shownBy(*sidebar); }
+    static QStringList shownBy(const Sidebar& sidebar) {
         QStringList lines;
-        const SidebarList* list = sidebar->list();
+        const SidebarList* list = sidebar.list();
         for (const SidebarList::Item& item : list->items()) {
             switch (item.kind) {
             case SidebarList::Kind::filter:

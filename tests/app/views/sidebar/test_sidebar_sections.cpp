@@ -2,6 +2,7 @@
 #include "support/model_reads.h"
 #include "support/review_state_writer.h"
 
+#include "app/model/draft_note.h"
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/round_view.h"
@@ -11,6 +12,7 @@
 #include "kit/git/diff_scope.h"
 #include "kit/review/note_groups.h"
 #include "kit/review/notes_markdown.h"
+#include "support/accessible_rows.h"
 #include "support/warning_symbol.h"
 #include "support/widgets_test_main.h"
 
@@ -110,6 +112,70 @@ class SidebarSectionsTest : public QObject {
         QCOMPARE(f.sidebar->list()->header(QStringLiteral("Open notes"))->count, 3);
         QVERIFY(!f.sidebar->list()->header(QStringLiteral("Outdated")));
         ReviewOperations::of(*f.model).setRoundView(RoundView::all());
+        settle(*f.model);
+    }
+
+    // A note added, edited, sent, deleted or resolved is followed in the counts and groups the list
+    // keeps, and the list then shows what a sidebar built afresh shows: the sections and their counts,
+    // the notes in record order, and each file's count of open notes.
+    void followedNotesMatchAFreshSidebar() {
+        SidebarFixture f;
+        f.repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        f.repo.commitFile(QStringLiteral("c.txt"), "c\n");
+        f.repo.write(QStringLiteral("a.txt"), "b\n");
+        f.repo.write(QStringLiteral("c.txt"), "d\n");
+        f.start();
+        f.sidebar->setShowsOutdated(true);
+        const ReviewNote first = f.addNote(QStringLiteral("a.txt"), QStringLiteral("First"));
+        f.addNote(QStringLiteral("b.txt"), QStringLiteral("Outdated"));
+        f.addNote(QStringLiteral("c.txt"), QStringLiteral("Sent"), ReviewNote::Status::requested);
+        SidebarList* list = f.sidebar->list();
+        auto matchesAFreshSidebar = [&] {
+            Sidebar fresh(f.model.get());
+            fresh.resize(f.sidebar->size());
+            fresh.show();
+            fresh.setShowsOutdated(true);
+            const QStringList shown = f.shown() + accessibleNames(list, QAccessible::ListItem);
+            const QStringList afresh =
+                SidebarFixture::shownBy(fresh) + accessibleNames(fresh.list(), QAccessible::ListItem);
+            if (shown != afresh) qWarning() << "shown" << shown << "afresh" << afresh;
+            return shown == afresh;
+        };
+        QVERIFY(matchesAFreshSidebar());
+        ReviewOperations& operations = ReviewOperations::of(*f.model);
+        auto add = [&](const QString& path, const QString& body) {
+            ReviewState::of(*f.model).setDraftNote(
+                DraftNote{path, ReviewNote::Side::new_, 1, QStringLiteral("line"), QString(), body});
+            operations.saveDraftNote();
+        };
+        auto noteWith = [&](const QString& body) {
+            for (const ReviewNote& note : ReviewState::of(*f.model).record().notes)
+                if (note.body == body) return note;
+            return ReviewNote();
+        };
+
+        add(QStringLiteral("c.txt"), QStringLiteral("Second on c"));
+        QVERIFY(matchesAFreshSidebar());
+        add(QStringLiteral("b.txt"), QStringLiteral("Second outdated"));
+        QVERIFY(matchesAFreshSidebar());
+        operations.editNote(first.id, QStringLiteral("First, edited"));
+        QVERIFY(matchesAFreshSidebar());
+        operations.setNoteStatus(noteWith(QStringLiteral("Sent")).id, ReviewNote::Status::open);
+        QVERIFY(matchesAFreshSidebar());
+        operations.deleteNotes({noteWith(QStringLiteral("Outdated"))});
+        QVERIFY(matchesAFreshSidebar());
+        operations.resolveNotes({noteWith(QStringLiteral("First, edited"))});
+        QVERIFY(matchesAFreshSidebar());
+        QCOMPARE(f.shown().mid(3),
+                 (QStringList{QStringLiteral("# Open notes 2"), QStringLiteral("note Sent"),
+                              QStringLiteral("note Second on c"), QStringLiteral("# Outdated 1"),
+                              QStringLiteral("note Second outdated")}));
+        operations.undoResolve();
+        QVERIFY(matchesAFreshSidebar());
+        // Two changes before the list is laid out again: gathered afresh.
+        add(QStringLiteral("a.txt"), QStringLiteral("Third"));
+        operations.deleteNotes({noteWith(QStringLiteral("Sent"))});
+        QVERIFY(matchesAFreshSidebar());
         settle(*f.model);
     }
 
