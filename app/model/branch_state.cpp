@@ -25,11 +25,15 @@ std::optional<Worktree> BranchState::worktreeForBranch(const QString& name) cons
 }
 
 void BranchState::setBranch(const std::optional<QString>& value) {
-    assignChanged(this, m_branch, value, &BranchState::branchChanged);
+    const bool wasRead = std::exchange(m_branchRead, true);
+    if (!assignChanged(this, m_branch, value, &BranchState::branchChanged) && !wasRead)
+        Q_EMIT branchChanged();
 }
 
 void BranchState::setTracking(const Repository::Tracking& value) {
-    assignChanged(this, m_tracking, value, &BranchState::trackingChanged);
+    const bool wasRead = std::exchange(m_trackingRead, true);
+    if (!assignChanged(this, m_tracking, value, &BranchState::trackingChanged) && !wasRead)
+        Q_EMIT trackingChanged();
 }
 
 void BranchState::setBranches(const QStringList& value) {

@@ -31,6 +31,10 @@ class BranchState : public QObject {
     // None for a detached HEAD.
     const std::optional<QString>& branch() const { return m_branch; }
     const Repository::Tracking& tracking() const { return m_tracking; }
+    // Whether the shown worktree's branch and its upstream are read yet: the first list of a large
+    // worktree shows before them, and an unread branch is neither detached nor unpushed.
+    bool branchRead() const { return m_branchRead; }
+    bool trackingRead() const { return m_trackingRead; }
     // The shown worktree's branch names.
     const QStringList& branches() const { return m_branches; }
     const QStringList& remoteNames() const { return m_remoteNames; }
@@ -86,6 +90,8 @@ class BranchState : public QObject {
     const WorktreeState* m_worktrees;
     std::optional<QString> m_branch;
     Repository::Tracking m_tracking;
+    bool m_branchRead = false;
+    bool m_trackingRead = false;
     QStringList m_branches;
     QStringList m_remoteNames;
     std::optional<QSet<QString>> m_remoteTags;

@@ -153,6 +153,8 @@ QCoro::Task<> RepositoryModel::load() {
             ahead && ahead->worktree == worktree
                 ? PoolCall<QList<FileChanges>>(ahead->names, this, true)
                 : onGitPool(this, [repository] { return repository.changedNames(); });
+        // The branch is named beside the list, not left to the rest of the facts that come with its lines.
+        auto branchRead = onGitPool(this, [repository] { return repository.currentBranch(); });
         try {
             QList<FileChanges> names = co_await namesRead;
             if (isStale()) {
@@ -161,6 +163,8 @@ QCoro::Task<> RepositoryModel::load() {
             }
             publishNames(std::move(names));
             namesListed = true;
+            const std::optional<QString> branch = co_await branchRead;
+            if (!isStale()) m_branchState->setBranch(branch);
         } catch (const std::exception&) {
             // A status that failed leaves it to the read of the lines to tell why.
         }
@@ -253,6 +257,10 @@ void RepositoryModel::publish(Snapshot snapshot) {
     assignQuietly(branchState.m_branch, std::move(snapshot.branch), &BranchState::branchChanged,
                   branchSignals);
     assignQuietly(branchState.m_tracking, snapshot.tracking, &BranchState::trackingChanged, branchSignals);
+    // Read for the first time, a branch or upstream is told even when it matches the unread default.
+    for (const auto& [read, signal] : {std::pair(&branchState.m_branchRead, &BranchState::branchChanged),
+                                       std::pair(&branchState.m_trackingRead, &BranchState::trackingChanged)})
+        if (!std::exchange(*read, true) && !branchSignals.contains(signal)) branchSignals.append(signal);
     assignQuietly(branchState.m_stashCount, snapshot.stashCount, &BranchState::stashCountChanged,
                   branchSignals);
     assignQuietly(branchState.m_remoteNames, std::move(snapshot.remoteNames),

@@ -44,10 +44,12 @@ QSize SidebarHeader::sizeHint() const {
 }
 
 QString SidebarHeader::branchText() const {
+    if (!branches->branchRead()) return {};
     return branches->branch().value_or(QStringLiteral("detached HEAD"));
 }
 
 QString SidebarHeader::trackingText() const {
+    if (!branches->trackingRead()) return {};
     const Repository::Tracking& tracking = branches->tracking();
     if (!tracking.upstream) return QStringLiteral("not pushed");
     QStringList parts;

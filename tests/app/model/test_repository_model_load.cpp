@@ -141,11 +141,23 @@ class RepositoryModelLoadTest : public QObject {
         QFile::remove(linked.linked + QStringLiteral("/a.txt"));
         auto model = makeModel(linked.repo.path(), watchers);
         PublishedLines published(*model);
+        // The branch is named with the names, its upstream only with the lines.
+        const BranchState& branch = BranchState::of(*model);
+        QStringList branchTold;
+        QObject::connect(&branch, &BranchState::branchChanged, model.get(), [&] {
+            branchTold.append(QStringLiteral("%1 upstream read=%2 files=%3")
+                                  .arg(branch.branch().value_or(QStringLiteral("detached")))
+                                  .arg(branch.trackingRead())
+                                  .arg(ChangesState::of(*model).changes().size()));
+        });
+        QVERIFY(!branch.branchRead() && !branch.trackingRead());
         run(model->start());
         const QString all = QStringLiteral("a.txt,c d.txt,new\nline.txt");
         QCOMPARE(published.lists, QStringList({all + QStringLiteral(" names 0 loading=1 loaded=0"),
                                                all + QStringLiteral(" lines 3 loading=1 loaded=0")}));
         QVERIFY(ChangesState::of(*model).hasLoaded() && !ChangesState::of(*model).isLoading());
+        QCOMPARE(branchTold, QStringList{QStringLiteral("main upstream read=0 files=3")});
+        QVERIFY(branch.trackingRead());
 
         published.lists.clear();
         linked.repo.write(QStringLiteral("a.txt"), "a\nmore\nstill more\n");
@@ -160,6 +172,7 @@ class RepositoryModelLoadTest : public QObject {
         QCOMPARE(published.lists, QStringList({QStringLiteral(" lines 0 loading=0 loaded=1"),
                                                QStringLiteral("a.txt names 0 loading=1 loaded=1"),
                                                QStringLiteral("a.txt lines 1 loading=1 loaded=1")}));
+        QCOMPARE(branchTold.last(), QStringLiteral("feature upstream read=1 files=1"));
 
         // A scope that lists no names of its own is read whole, once.
         published.lists.clear();

@@ -1,3 +1,4 @@
+#include "app/model/branch_state.h"
 #include "app/model/operation_status.h"
 #include "sidebar_fixture.h"
 
@@ -32,6 +33,19 @@ class SidebarHeaderTest : public QObject {
     }
 
   private Q_SLOTS:
+    // Before the branch is read the strip names nothing: neither a detached HEAD nor a branch not pushed.
+    void saysNothingOfABranchNotReadYet() {
+        SidebarFixture f;
+        f.repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        f.model = makeViewModel(f.repo.path(), f.watchers);
+        SidebarHeader header(&BranchState::of(*f.model));
+        QCOMPARE(header.branchText(), QString());
+        QCOMPARE(header.trackingText(), QString());
+        run(f.model.start());
+        QCOMPARE(header.branchText(), QStringLiteral("main"));
+        QCOMPARE(header.trackingText(), QStringLiteral("not pushed"));
+    }
+
     void namesTheBranchAndItsDistance_data() {
         QTest::addColumn<int>("ahead");
         QTest::addColumn<int>("behind");
