@@ -240,10 +240,9 @@ void paint(const Context& context) {
     for (int frame = 0; frame < frames; ++frame)
         screens.push_back(colouredScreen(rows, columns, frame));
 
-    TerminalEmulator core(rows, columns);
-    const double feed = medianMs(frames, [&, frame = 0]() mutable { core.feed(screens[frame++ % frames]); });
-    // The paint alone, each frame's screen fed outside the clock: a difference of two medians of a
-    // millisecond would be mostly the machine's noise.
+    // The paint alone, each frame's screen fed outside the clock, against the frame it must fit in: a
+    // flood of output repaints the whole screen at every frame, and the parse and the compositor need
+    // the rest of it.
     QList<double> paints;
     for (int frame = 0; frame < frames; ++frame) {
         shown.feed(screens[frame]);
@@ -252,7 +251,8 @@ void paint(const Context& context) {
         view.viewport()->render(&image);
         paints.append(double(clock.nsecsElapsed()) / 1e6);
     }
-    report(QStringLiteral("terminal-paint"), median(paints), feed, 2, QStringLiteral("feed"));
+    constexpr double frameMs = 16;
+    report(QStringLiteral("terminal-paint"), median(paints), frameMs, 0.25, QStringLiteral("frame"));
 }
 
 } // namespace
