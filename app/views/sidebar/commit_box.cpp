@@ -134,6 +134,7 @@ CommitBox::CommitBox(RepositoryState* model, QWidget* parent) : QWidget(parent),
         if (!m_updating) ReviewState::of(*m_model).setAmend(on);
     });
     connect(&ChangesState::of(*model), &ChangesState::changesChanged, this, &CommitBox::refresh);
+    connect(&ChangesState::of(*model), &ChangesState::changesAreCurrentChanged, this, &CommitBox::refresh);
     connect(&BranchState::of(*model), &BranchState::stashCountChanged, this, &CommitBox::refresh);
     connect(&HistoryState::of(*model), &HistoryState::canUndoLastCommitChanged, this, &CommitBox::refresh);
     for (auto changed : {&ReviewState::commitMessageChanged, &ReviewState::recordChanged})
@@ -176,12 +177,15 @@ bool CommitBox::canCommit() const {
 }
 
 QString CommitBox::stagedSummary() const {
-    if (ChangesState::of(*m_model).hasStagedChanges()) {
+    const ChangesState& changes = ChangesState::of(*m_model);
+    if (changes.hasStagedChanges()) {
         const qsizetype count = stagedCount();
         return count == 1 ? QStringLiteral("1 file staged") : QStringLiteral("%1 files staged").arg(count);
     }
-    return ChangesState::of(*m_model).changes().isEmpty() ? QStringLiteral("Nothing to commit")
-                                                          : QStringLiteral("Nothing staged");
+    // Nothing is said of a worktree or scope not read yet: its first names tell what is staged.
+    if (changes.changes().isEmpty())
+        return changes.changesAreCurrent() ? QStringLiteral("Nothing to commit") : QString();
+    return QStringLiteral("Nothing staged");
 }
 
 QString CommitBox::placeholderText() const {

@@ -3,6 +3,7 @@
 #include "app/model/review_operations.h"
 #include "app/model/review_state.h"
 #include "app/model/window_presentation.h"
+#include "app/model/worktree_operations.h"
 #include "sidebar_fixture.h"
 
 #include "app/ui/prominent_button.h"
@@ -79,6 +80,23 @@ class CommitBoxTest : public QObject {
         QCOMPARE(box->commitButton()->isEnabled(), canOpen);
         QCOMPARE(box->commitButton()->toolTip(), help);
         QVERIFY(!box->commitButton()->isProminent());
+    }
+
+    // A worktree not read yet is neither empty nor without anything staged: at the launch, and after
+    // a switch to a worktree whose list is still to come.
+    void saysNothingOfAWorktreeNotReadYet() {
+        Linked linked;
+        SidebarFixture f;
+        f.model = makeViewModel(linked.repo.path(), f.watchers);
+        CommitBox box(f.model.get());
+        QCOMPARE(box.summaryLabel()->text(), QString());
+        run(f.model.start());
+        QCOMPARE(box.summaryLabel()->text(), QStringLiteral("Nothing to commit"));
+        QStringList said;
+        QObject::connect(&ChangesState::of(*f.model), &ChangesState::changesAreCurrentChanged, &box,
+                         [&] { said.append(box.summaryLabel()->text()); });
+        run(WorktreeOperations::of(*f.model).selectWorktree(linked.linked));
+        QCOMPARE(said, QStringList({QString(), QStringLiteral("Nothing to commit")}));
     }
 
     void opensCommitsAndCloses() {
