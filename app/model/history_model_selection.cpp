@@ -47,6 +47,11 @@ void HistoryModel::select(const std::optional<Commit>& commit) {
     if (commit && m_selectedCommit && m_selectedCommit->hash == commit->hash && !m_selectedStash &&
         !m_comparedCommit)
         return;
+    const quint64 generation = ++m_diffGeneration;
+    // git reads the diff while the views follow the new selection; its answer comes through the
+    // event loop, after all of this.
+    const bool loads = commit && m_repository;
+    if (loads) loadDiff(*m_repository, *commit, generation);
     clearStashSelection();
     clearComparison();
     assign(m_selectedCommit, commit, &HistoryModel::selectedCommitChanged);
@@ -57,10 +62,8 @@ void HistoryModel::select(const std::optional<Commit>& commit) {
     }
     assign(m_collapsedFiles, QSet<QString>(), &HistoryModel::collapsedFilesChanged);
     assign(m_signature, std::optional<CommitSignature>(), &HistoryModel::signatureChanged);
-    const quint64 generation = ++m_diffGeneration;
-    if (!commit || !m_repository) return;
-    assign(m_isLoadingDiff, true, &HistoryModel::isLoadingDiffChanged);
-    loadDiff(*m_repository, *commit, generation);
+    if (loads && generation == m_diffGeneration)
+        assign(m_isLoadingDiff, true, &HistoryModel::isLoadingDiffChanged);
 }
 
 QCoro::Task<> HistoryModel::loadDiff(Repository repository, Commit commit, quint64 generation) {

@@ -93,6 +93,20 @@ class HistoryModelSelectionTest : public QObject {
         model.select(std::nullopt);
         QVERIFY(!model.selectedCommit());
         QVERIFY(model.diff().isEmpty() && model.syntax().isEmpty() && model.collapsedFiles().isEmpty());
+
+        // A view that moves the selection on while the model tells of the first one: the commit picked
+        // last is read and shown, and the loading ends.
+        const QMetaObject::Connection moveOn =
+            QObject::connect(&model, &HistoryModel::selectedCommitChanged, &model, [&] {
+                if (model.selectedCommit() && model.selectedCommit()->hash == first)
+                    model.select(byHash(model, second));
+            });
+        model.select(byHash(model, first));
+        QObject::disconnect(moveOn);
+        QCOMPARE(model.selectedCommit()->hash, second);
+        QTRY_VERIFY(!model.isLoadingDiff());
+        settle();
+        QCOMPARE(newPaths(model.diff()), QStringList{QStringLiteral("b.py")});
     }
 
     void syntaxFollowsEachFilesSides() {
