@@ -11,7 +11,8 @@
 namespace corvask::bench {
 
 QString MergeHistoryShape::key() const {
-    return QStringLiteral("merges-c%1-m%2-t%3-b%4-g%5-r%6%7")
+    // "merges2": the merges take in their topics' files, which a history made before did not.
+    return QStringLiteral("merges2-c%1-m%2-t%3-b%4-g%5-r%6%7")
         .arg(commits)
         .arg(mergeEvery)
         .arg(topics)
@@ -40,7 +41,8 @@ const QByteArray workRef = "refs/heads/work";
 struct Topic {
     int number = 0;
     int tip = 0;
-    int left = 0; // commits still to come
+    int left = 0;                        // commits still to come
+    QList<QPair<QByteArray, int>> files; // the files it changed, each at its last version
 };
 
 class Generator {
@@ -62,7 +64,7 @@ class Generator {
                 const Topic topic = finished.takeFirst();
                 main =
                     commit("refs/heads/main", "Merge branch 'topic-" + QByteArray::number(topic.number) + "'",
-                           main, topic.tip);
+                           main, topic.tip, topic.files);
                 mainCommits << main;
                 mergedTips << topic.tip;
                 ++merges;
@@ -83,27 +85,34 @@ class Generator {
     ImportStream output;
     std::mt19937 dice{28};
     int made = 0, merges = 0, main = 0, nextTopic = 0, fileVersion = 0;
+    QPair<QByteArray, int> lastChange; // the file of the last commit that was not a merge
     QList<int> mainCommits, mergedTips;
     QList<Topic> open, finished, unmerged;
 
-    int commit(const QByteArray& ref, const QByteArray& subject, int parent, int mergeParent) {
+    // A merge takes in the files its topic changed, as git's merge of the topic would: its diff to the
+    // first parent is the topic's work.
+    int commit(const QByteArray& ref, const QByteArray& subject, int parent, int mergeParent,
+               const QList<QPair<QByteArray, int>>& merged = {}) {
         ++made;
-        if (mergeParent) return output.commit(ref, subject, parent, mergeParent, {});
+        if (mergeParent) return output.commit(ref, subject, parent, mergeParent, merged);
         // One small file changes in each commit; the log never reads it, but a history has contents.
         const int version = ++fileVersion;
         const QByteArray path = "src/file" + QByteArray::number(version % 40) + ".txt";
         const int blob = output.blob("version " + QByteArray::number(version) + "\n");
+        lastChange = {path, blob};
         return output.commit(ref, subject + "\n\nDetails of change " + QByteArray::number(version), parent, 0,
                              {{path, blob}});
     }
 
     void workOnTopic() {
         if (open.size() < shape.topics || dice() % 8 == 0) {
-            Topic topic{nextTopic++, main, 1 + int(dice() % 5)};
+            Topic topic{nextTopic++, main, 1 + int(dice() % 5), {}};
             open << topic;
         }
         Topic& topic = open[qsizetype(dice() % open.size())];
         topic.tip = commit(workRef, "Work on topic " + QByteArray::number(topic.number), topic.tip, 0);
+        topic.files.removeIf([this](const auto& file) { return file.first == lastChange.first; });
+        topic.files.append(lastChange);
         if (--topic.left > 0) return;
         finished << topic;
         open.removeIf([&](const Topic& t) { return t.number == finished.last().number; });
@@ -118,7 +127,7 @@ class Generator {
         const int number = nextTopic++;
         for (int left = 1 + int(dice() % 3); left > 0 && made < shape.commits; --left)
             tip = commit(workRef, "Unmerged work on topic " + QByteArray::number(number), tip, 0);
-        return Topic{number, tip, 0};
+        return Topic{number, tip, 0, {}};
     }
 
     QByteArray finish() {
