@@ -20,13 +20,14 @@ QCoro::Task<> HistoryModel::showFile(QString path, FileTab tab, std::optional<in
     co_await loading;
 }
 
-// A blame on screen runs beside the file's log; one on another tab waits, so the log comes first.
+// A blame on screen runs beside the file's log, its git started first since the tab waits on it;
+// one on another tab waits, so the log comes first.
 QCoro::Task<> HistoryModel::reloadWithBlame() {
     if (m_file && m_fileTab == FileTab::blame) {
-        QCoro::Task<> reloading = reload();
         QCoro::Task<> blaming = loadBlame();
-        co_await reloading;
+        QCoro::Task<> reloading = reload();
         co_await blaming;
+        co_await reloading;
         co_return;
     }
     QPointer<HistoryModel> self(this);
@@ -43,14 +44,14 @@ QCoro::Task<> HistoryModel::loadBlame() {
     const Repository repository = *m_repository;
     const QString path = *m_file;
     const quint64 loadGeneration = m_loadGeneration;
+    auto blameRead =
+        onGitPool(this, [repository, path] { return BlameRecords::ownFields(repository, path); });
     // Asked again while none is configured, so an address set later is picked up; beside the blame,
     // not before it.
     const bool asksEmail = !m_yourEmail;
     auto emailRead = onGitPool(this, [repository, asksEmail] {
         return asksEmail ? repository.userEmail() : std::optional<QString>();
     });
-    auto blameRead =
-        onGitPool(this, [repository, path] { return BlameRecords::ownFields(repository, path); });
     const std::optional<QString> email = co_await emailRead;
     if (!self) co_return;
     if (!m_yourEmail) m_yourEmail = email;
