@@ -46,15 +46,6 @@ QCoro::Task<> HistoryModel::loadBlame() {
     const quint64 loadGeneration = m_loadGeneration;
     auto blameRead =
         onGitPool(this, [repository, path] { return BlameRecords::ownFields(repository, path); });
-    // Asked again while none is configured, so an address set later is picked up; beside the blame,
-    // not before it.
-    const bool asksEmail = !m_yourEmail;
-    auto emailRead = onGitPool(this, [repository, asksEmail] {
-        return asksEmail ? repository.userEmail() : std::optional<QString>();
-    });
-    const std::optional<QString> email = co_await emailRead;
-    if (!self) co_return;
-    if (!m_yourEmail) m_yourEmail = email;
     std::optional<Blame> blame;
     std::optional<QString> failure;
     try {
@@ -82,16 +73,30 @@ QCoro::Task<> HistoryModel::loadBlame() {
         else
             missing.append(each.key());
     }
+    auto wholeRead =
+        onGitPool(this, [repository, missing] { return BlameRecords::whole(repository, missing); });
     const QList<BlameLine> lines = blame->lines;
-    const QList<AuthorShare> shares =
-        missing.isEmpty() ? blame->authorShares(m_yourEmail, namedPeople) : QList<AuthorShare>();
+    // Asked again while none is configured, so an address set later is picked up; after the blame, so
+    // its git does not slow the blame's, and beside the records.
+    const bool asksEmail = !m_yourEmail;
+    const QList<AuthorShare> shares = missing.isEmpty() && !asksEmail
+                                          ? blame->authorShares(m_yourEmail, namedPeople)
+                                          : QList<AuthorShare>();
     assign(m_blame, std::move(blame), &HistoryModel::blameChanged);
     assign(m_shares, shares, &HistoryModel::sharesChanged);
     assign(m_blameError, std::optional<QString>(), &HistoryModel::blameErrorChanged);
+    if (asksEmail) {
+        auto emailRead = onGitPool(this, [repository] { return repository.userEmail(); });
+        const std::optional<QString> email = co_await emailRead;
+        if (!self) co_return;
+        if (!m_yourEmail) m_yourEmail = email;
+        if (missing.isEmpty()) {
+            if (m_file != path || !m_blame || m_blame->lines != lines) co_return;
+            assign(m_shares, m_blame->authorShares(m_yourEmail, namedPeople), &HistoryModel::sharesChanged);
+        }
+    }
     if (missing.isEmpty()) co_return;
 
-    auto wholeRead =
-        onGitPool(this, [repository, missing] { return BlameRecords::whole(repository, missing); });
     QHash<QString, Commit> whole;
     try {
         whole = co_await wholeRead;
