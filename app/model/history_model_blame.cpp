@@ -20,13 +20,14 @@ QCoro::Task<> HistoryModel::showFile(QString path, FileTab tab, std::optional<in
     co_await loading;
 }
 
-// A blame on screen runs beside the file's log; one on another tab waits, so the log comes first.
+// A blame on screen runs beside the file's log, its git started first since the tab waits on it;
+// one on another tab waits, so the log comes first.
 QCoro::Task<> HistoryModel::reloadWithBlame() {
     if (m_file && m_fileTab == FileTab::blame) {
-        QCoro::Task<> reloading = reload();
         QCoro::Task<> blaming = loadBlame();
-        co_await reloading;
+        QCoro::Task<> reloading = reload();
         co_await blaming;
+        co_await reloading;
         co_return;
     }
     QPointer<HistoryModel> self(this);
@@ -43,17 +44,8 @@ QCoro::Task<> HistoryModel::loadBlame() {
     const Repository repository = *m_repository;
     const QString path = *m_file;
     const quint64 loadGeneration = m_loadGeneration;
-    // Asked again while none is configured, so an address set later is picked up; beside the blame,
-    // not before it.
-    const bool asksEmail = !m_yourEmail;
-    auto emailRead = onGitPool(this, [repository, asksEmail] {
-        return asksEmail ? repository.userEmail() : std::optional<QString>();
-    });
     auto blameRead =
         onGitPool(this, [repository, path] { return BlameRecords::ownFields(repository, path); });
-    const std::optional<QString> email = co_await emailRead;
-    if (!self) co_return;
-    if (!m_yourEmail) m_yourEmail = email;
     std::optional<Blame> blame;
     std::optional<QString> failure;
     try {
@@ -81,16 +73,30 @@ QCoro::Task<> HistoryModel::loadBlame() {
         else
             missing.append(each.key());
     }
+    auto wholeRead =
+        onGitPool(this, [repository, missing] { return BlameRecords::whole(repository, missing); });
     const QList<BlameLine> lines = blame->lines;
-    const QList<AuthorShare> shares =
-        missing.isEmpty() ? blame->authorShares(m_yourEmail, namedPeople) : QList<AuthorShare>();
+    // Asked again while none is configured, so an address set later is picked up; after the blame, so
+    // its git does not slow the blame's, and beside the records.
+    const bool asksEmail = !m_yourEmail;
+    const QList<AuthorShare> shares = missing.isEmpty() && !asksEmail
+                                          ? blame->authorShares(m_yourEmail, namedPeople)
+                                          : QList<AuthorShare>();
     assign(m_blame, std::move(blame), &HistoryModel::blameChanged);
     assign(m_shares, shares, &HistoryModel::sharesChanged);
     assign(m_blameError, std::optional<QString>(), &HistoryModel::blameErrorChanged);
+    if (asksEmail) {
+        auto emailRead = onGitPool(this, [repository] { return repository.userEmail(); });
+        const std::optional<QString> email = co_await emailRead;
+        if (!self) co_return;
+        if (!m_yourEmail) m_yourEmail = email;
+        if (missing.isEmpty()) {
+            if (m_file != path || !m_blame || m_blame->lines != lines) co_return;
+            assign(m_shares, m_blame->authorShares(m_yourEmail, namedPeople), &HistoryModel::sharesChanged);
+        }
+    }
     if (missing.isEmpty()) co_return;
 
-    auto wholeRead =
-        onGitPool(this, [repository, missing] { return BlameRecords::whole(repository, missing); });
     QHash<QString, Commit> whole;
     try {
         whole = co_await wholeRead;

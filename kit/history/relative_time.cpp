@@ -7,6 +7,7 @@
 #include <unicode/simpletz.h>
 
 #include <memory>
+#include <string>
 
 namespace corvask::RelativeTime {
 
@@ -24,12 +25,35 @@ struct Distance {
     URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;
 };
 
+// ICU takes longer to build a calendar and a formatter than to use them, and a screen of notes
+// asks for many dates in one locale and zone: each thread keeps the last ones it built.
+struct Formatting {
+    std::string localeTag;
+    QByteArray zone;
+    std::unique_ptr<icu::Calendar> calendar;
+    std::unique_ptr<icu::RelativeDateTimeFormatter> formatter;
+};
+
+QByteArray zoneKey(const QDateTime& time) {
+    if (time.timeSpec() == Qt::OffsetFromUTC) return "offset " + QByteArray::number(time.offsetFromUtc());
+    return time.timeZone().id();
+}
+
+icu::Calendar* calendarFor(Formatting& formatting, const QDateTime& now, const icu::Locale& locale,
+                           UErrorCode& status) {
+    const QByteArray zone = zoneKey(now);
+    if (!formatting.calendar || formatting.zone != zone) {
+        formatting.calendar.reset(icu::Calendar::createInstance(zoneOf(now), locale, status));
+        formatting.zone = zone;
+        if (U_FAILURE(status)) formatting.calendar.reset();
+    }
+    return formatting.calendar.get();
+}
+
 // The largest calendar unit in which the two times differ, counted in whole units: 1 day and 23
 // hours is "yesterday", not a rounded "2 days ago".
-Distance distance(const QDateTime& date, const QDateTime& now, const icu::Locale& locale,
-                  UErrorCode& status) {
-    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(zoneOf(now), locale, status));
-    if (U_FAILURE(status)) return {};
+Distance distance(const QDateTime& date, const QDateTime& now, icu::Calendar* calendar, UErrorCode& status) {
+    if (!calendar || U_FAILURE(status)) return {};
     calendar->setTime(UDate(date.toMSecsSinceEpoch()), status);
     const UDate target = UDate(now.toMSecsSinceEpoch());
     static constexpr std::pair<UCalendarDateFields, URelativeDateTimeUnit> units[] = {
@@ -52,14 +76,22 @@ Distance distance(const QDateTime& date, const QDateTime& now, const icu::Locale
 QString string(const QDateTime& date, const QDateTime& now, const QLocale& locale) {
     if (date.secsTo(now) < 60) return QStringLiteral("just now");
 
+    thread_local Formatting formatting;
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale icuLocale = icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), status);
-    const Distance past = distance(date, now, icuLocale, status);
-    icu::RelativeDateTimeFormatter formatter(icuLocale, nullptr, UDAT_STYLE_SHORT,
-                                             UDISPCTX_CAPITALIZATION_NONE, status);
+    const std::string tag = locale.bcp47Name().toStdString();
+    const icu::Locale icuLocale = icu::Locale::forLanguageTag(tag, status);
+    if (U_FAILURE(status)) return locale.toString(date, QLocale::ShortFormat);
+    if (formatting.localeTag != tag || !formatting.formatter) {
+        formatting = Formatting{tag, {}, nullptr, nullptr};
+        auto formatter = std::make_unique<icu::RelativeDateTimeFormatter>(
+            icuLocale, nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE, status);
+        if (U_FAILURE(status)) return locale.toString(date, QLocale::ShortFormat);
+        formatting.formatter = std::move(formatter);
+    }
+    const Distance past = distance(date, now, calendarFor(formatting, now, icuLocale, status), status);
     icu::UnicodeString text;
     // The named form: "yesterday" and "last week" where the locale has such words.
-    formatter.format(-double(past.count), past.unit, text, status);
+    formatting.formatter->format(-double(past.count), past.unit, text, status);
     if (U_FAILURE(status)) return locale.toString(date, QLocale::ShortFormat);
     return QString::fromUtf16(reinterpret_cast<const char16_t*>(text.getBuffer()), text.length());
 }

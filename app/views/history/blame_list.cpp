@@ -55,6 +55,10 @@ BlameList::BlameList(HistoryModel& history, QString path, QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setCursor(Qt::IBeamCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // The list lays its one background itself (Base is the raised colour), so nothing under it is
+    // filled first, and the lines are drawn straight onto it.
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
 
     m_targetTimer.setSingleShot(true);
     connect(&m_targetTimer, &QTimer::timeout, this, [this] {
@@ -288,8 +292,6 @@ void BlameList::scrollToLine(int number) {
 
 void BlameList::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
-    painter.fillRect(viewport()->rect(), Tokens::color(Color::raised, this));
-
     if (!m_history.blame()) {
         if (const std::optional<QString>& error = m_history.blameError()) {
             painter.setFont(Font::style(TextStyle::callout));

@@ -379,6 +379,52 @@ class HistoryModelSelectionTest : public QObject {
         QCOMPARE(model.shares().first(), (AuthorShare{LineAuthor::of(LineAuthor::Kind::you), 10}));
     }
 
+    // The blame's git starts before the file's log: both still arrive, whole, whichever ends first.
+    void theBlameAndTheFilesLogBothArrive_data() {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<int>("logged");
+        // A merge that takes a line from each side lists the three commits that changed the file.
+        QTest::newRow("renamed") << QStringLiteral("renamed") << QStringLiteral("new.txt") << 2 << 3;
+        QTest::newRow("in a merge") << QStringLiteral("merge") << QStringLiteral("f.txt") << 3 << 3;
+        QTest::newRow("empty") << QStringLiteral("empty") << QStringLiteral("empty.txt") << 0 << 1;
+    }
+    void theBlameAndTheFilesLogBothArrive() {
+        QFETCH(QString, shape);
+        QFETCH(QString, path);
+        QFETCH(int, lines);
+        QFETCH(int, logged);
+        TempRepo repo;
+        if (shape == u"renamed") {
+            repo.commitFile(QStringLiteral("old.txt"), "one\n");
+            repo.commitFile(QStringLiteral("old.txt"), "one\ntwo\n");
+            repo.git({QStringLiteral("mv"), QStringLiteral("old.txt"), QStringLiteral("new.txt")});
+            repo.commit(QStringLiteral("rename"));
+        } else if (shape == u"merge") {
+            repo.commitFile(QStringLiteral("f.txt"), "a\nb\nc\n");
+            repo.branch(QStringLiteral("side"));
+            repo.commitFile(QStringLiteral("f.txt"), "A\nb\nc\n");
+            repo.checkout(QStringLiteral("side"));
+            repo.commitFile(QStringLiteral("f.txt"), "a\nb\nC\n");
+            repo.checkout(QStringLiteral("main"));
+            repo.git({QStringLiteral("merge"), QStringLiteral("--quiet"), QStringLiteral("--no-edit"),
+                      QStringLiteral("side")});
+        } else {
+            repo.commitFile(QStringLiteral("empty.txt"), "");
+        }
+        HistoryModel model;
+        run(loadModel(model, repo));
+        run(model.showFile(path, HistoryModel::FileTab::blame, std::nullopt));
+        QVERIFY(model.blame());
+        QVERIFY(!model.blameError());
+        QCOMPARE(model.blame()->lines.size(), lines);
+        QCOMPARE(model.commits().size(), logged);
+        QVERIFY(!model.isLoading());
+        for (const BlameLine& line : model.blame()->lines)
+            QVERIFY(model.blame()->commits.contains(*line.hash));
+    }
+
     // The blame shows its own fields at once; the whole records (an agent named in a body) follow. A
     // reload of the same file reads no log again: it publishes the records held, once.
     void aBlameShowsItsOwnFieldsBeforeTheLog() {
