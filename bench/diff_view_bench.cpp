@@ -3,6 +3,7 @@
 #include "app/model/changes_state.h"
 #include "app/model/window_presentation.h"
 #include "bench/bench.h"
+#include "bench/heartbeat.h"
 #include "support/changes_state_writer.h"
 #include "tests/support/worktree_state_writer.h"
 
@@ -204,13 +205,17 @@ void diffJump(const Context& context) {
     for (int run = 0; run < (context.quick ? 1 : 15); ++run) {
         area->verticalScrollBar()->setValue(0);
         area->grab();
+        // A diff this long is built in steps between events; the jump timed is through a whole one.
+        runUntil([&] { return !area->isBuilding(); }, 0, "building the diff");
         QElapsedTimer timer;
         timer.start();
         WindowPresentation::of(views.model)->setScrollTarget(last);
         area->viewport()->grab();
         ours.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (area->verticalScrollBar()->value() != area->verticalScrollBar()->maximum())
-            qFatal("the last file did not come into view");
+            qFatal("the last file did not come into view: %d of %d, building %d",
+                   area->verticalScrollBar()->value(), area->verticalScrollBar()->maximum(),
+                   int(area->isBuilding()));
 
         edit->moveCursor(QTextCursor::Start);
         edit->grab();
