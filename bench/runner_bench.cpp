@@ -5,7 +5,9 @@
 #include "kit/git/git_request.h"
 #include "kit/process/byte_text.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,27 +81,28 @@ void runner(const Context& context) {
         variables.append(ByteText::encode(QString(it.key() + QLatin1Char('=') + it.value())));
     CStrings environment(variables);
 
-    const auto [oursMs, sameMs] = medianPairMs(
-        5,
-        [&] {
-            for (int i = 0; i < count; ++i)
-                git.run(revParse);
-        },
-        [&] {
-            for (int i = 0; i < count; ++i)
-                plainSpawn(repo, same, environment.data());
-        });
+    // Short batches taken in turn, so that both sides meet the same load on a busy machine; the median
+    // batch, scaled to the whole count.
+    const int batch = std::min(count, 25);
+    const int batches = count / batch;
+    const auto perCount = [&](const std::function<void()>& first, const std::function<void()>& second) {
+        const auto [firstMs, secondMs] = medianPairMs(
+            batches,
+            [&] {
+                for (int i = 0; i < batch; ++i)
+                    first();
+            },
+            [&] {
+                for (int i = 0; i < batch; ++i)
+                    second();
+            });
+        return std::pair{firstMs * batches, secondMs * batches};
+    };
+    const auto [oursMs, sameMs] =
+        perCount([&] { git.run(revParse); }, [&] { plainSpawn(repo, same, environment.data()); });
     report(QStringLiteral("runner"), oursMs, sameMs, 1.15, QStringLiteral("posix_spawn (same command)"));
-    const auto [settingsMs, bareMs] = medianPairMs(
-        5,
-        [&] {
-            for (int i = 0; i < count; ++i)
-                plainSpawn(repo, same, environment.data());
-        },
-        [&] {
-            for (int i = 0; i < count; ++i)
-                plainSpawn(repo, bare, environ);
-        });
+    const auto [settingsMs, bareMs] = perCount([&] { plainSpawn(repo, same, environment.data()); },
+                                               [&] { plainSpawn(repo, bare, environ); });
     std::printf("runner: git given the runner's fixed settings and environment takes %.2f ms for %d runs, "
                 "bare `git rev-parse HEAD` %.2f ms (%.2f×), both spawned plainly: git's own work on the "
                 "settings, not the runner's\n",
