@@ -4,8 +4,14 @@
 
 #include <QCollator>
 #include <QMutexLocker>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <optional>
 
@@ -79,6 +85,25 @@ std::vector<std::optional<QCollatorSortKey>> keysMade(const QStringList& names) 
 }
 
 } // namespace
+
+void PathOrder::prepare() {
+    struct Arrivals {
+        std::mutex mutex;
+        std::condition_variable all;
+        int count = 0;
+    };
+    const int threads = QThread::idealThreadCount();
+    auto arrivals = std::make_shared<Arrivals>();
+    for (int i = 0; i < threads; ++i)
+        QThreadPool::globalInstance()->start([arrivals, threads] {
+            collator();
+            // Each stays until the others have come, or briefly, so that each readies a thread of its own.
+            std::unique_lock lock(arrivals->mutex);
+            if (++arrivals->count == threads) arrivals->all.notify_all();
+            arrivals->all.wait_for(lock, std::chrono::milliseconds(20),
+                                   [&] { return arrivals->count == threads; });
+        });
+}
 
 std::vector<QCollatorSortKey> PathOrder::KeptKeys::keysOf(const std::vector<QStringView>& names) {
     std::vector<std::optional<QCollatorSortKey>> keys(names.size());

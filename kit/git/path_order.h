@@ -42,6 +42,10 @@ class KeptKeys {
 // `kept`): a long list sorts many times faster than by comparing pairs. Equal paths keep their places.
 QList<qsizetype> sortedPositions(const QList<QStringView>& paths, KeptKeys* kept = nullptr);
 
+// Starts the pool's threads and readies each one's collator, without waiting: a caller that is about
+// to wait for a long read (a status) lets the first sort after it skip both.
+void prepare();
+
 // Sorts items, in place, by the path that `pathOf` gives for each.
 template <typename Item, typename PathOf>
 void sort(QList<Item>& items, PathOf pathOf, KeptKeys* kept = nullptr) {

@@ -1,11 +1,14 @@
 #include "kit/git/repository.h"
 
+#include "kit/git/path_order.h"
 #include "kit/git/status_entries.h"
 #include "kit/git/untracked_reads.h"
 
 namespace corvask {
 
 QList<FileChanges> Repository::changedNames() const {
+    // The sort after the status wants the pool's threads and their collators: they start while git works.
+    PathOrder::prepare();
     const StatusEntries listed = StatusEntries::parse(git.run(StatusEntries::arguments()));
     // Shaped as a text file's entry, with its added diff: what the file holds comes with the lines.
     QList<FileChanges> untracked;
