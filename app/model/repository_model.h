@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/model/branch_operations.h"
+#include "app/model/changed_names_ahead.h"
 #include "app/model/history_operations.h"
 #include "app/model/repository_state.h"
 #include "app/model/review_operations.h"
@@ -62,6 +63,9 @@ class RepositoryModel : public RepositoryState,
     // any load: the first load shows them if it loads that worktree's uncommitted changes. Does
     // nothing once a load has started.
     void readChangedNamesAhead();
+    // The same, from a read a caller started before this model was made; taken only for the selected
+    // worktree before any load, and dropped otherwise.
+    void takeChangedNamesAhead(ChangedNamesAhead read);
     // The worktrees of the root, prunable ones left out; a failed listing gives the root alone.
     QCoro::Task<> reloadWorktrees();
     // A new watcher over the selected worktree and the root's .git, replacing the last one.
@@ -389,11 +393,7 @@ class RepositoryModel : public RepositoryState,
     TurnQueue m_roundTurns{this};
     std::shared_ptr<FileChooser> m_fileChooser; // none: the desktop's dialogs
     // Names read before the first load, until it takes them.
-    struct ChangedNamesRead {
-        QString worktree;
-        QFuture<QList<FileChanges>> names;
-    };
-    std::optional<ChangedNamesRead> m_namesAhead;
+    std::optional<ChangedNamesAhead> m_namesAhead;
     // The first record and its notes' line counts, until start() takes them in.
     std::optional<QFuture<std::pair<ReviewRecord, NoteLineCounts>>> m_recordRead;
     // The first record, taken in before the first load, is told with what that load publishes, so

@@ -145,7 +145,7 @@ QCoro::Task<> RepositoryModel::load() {
     // A worktree that shows no list yet lists its names first, and then reads their lines: a status
     // takes a fraction of what reading every changed line does, and the lines read beside it would
     // slow it down. The list shows without counts meanwhile.
-    std::optional<ChangedNamesRead> ahead = std::exchange(m_namesAhead, std::nullopt);
+    std::optional<ChangedNamesAhead> ahead = std::exchange(m_namesAhead, std::nullopt);
     bool namesListed = false;
     if (scope == DiffScope::uncommitted && view.isAll() && !m_changesState->changesAreCurrent() &&
         m_changesState->changes().isEmpty()) {
@@ -313,12 +313,14 @@ void RepositoryModel::publish(Snapshot snapshot) {
 
 void RepositoryModel::readChangedNamesAhead() {
     if (m_loadedOnce || m_namesAhead) return;
-    Repository repository(m_worktreeState->selectedPath());
-    // The names' keys are kept for the first load's sort of the same paths.
-    repository.untrackedReads = m_untrackedReads;
-    m_namesAhead =
-        ChangedNamesRead{repository.directory(),
-                         QtConcurrent::run(&gitPool(), [repository] { return repository.changedNames(); })};
+    m_namesAhead = ChangedNamesAhead::start(m_worktreeState->selectedPath(), m_untrackedReads);
+}
+
+void RepositoryModel::takeChangedNamesAhead(ChangedNamesAhead read) {
+    if (m_loadedOnce || m_namesAhead || read.worktree != m_worktreeState->selectedPath()) return;
+    // Nothing has read the untracked files here yet: the loads go on from what this read made of them.
+    m_untrackedReads = read.untrackedReads;
+    m_namesAhead = std::move(read);
 }
 
 void RepositoryModel::publishNames(QList<FileChanges> names) {

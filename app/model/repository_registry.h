@@ -21,6 +21,9 @@ class RepositoryRegistry {
     // form (a trailing slash, "." or ".." parts) share it. The caller starts it.
     RepositoryModel* model(const QString& root);
 
+    // Whether the root has a model yet.
+    bool has(const QString& root) const { return m_byKey.contains(key(root)); }
+
     // Every registered model, in the order they were made.
     QList<RepositoryModel*> models() const { return m_ordered; }
 

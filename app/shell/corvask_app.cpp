@@ -24,10 +24,12 @@
 #include "app/terminal/pty_shutdown.h"
 #include "app/ui/alerts.h"
 #include "app/ui/font.h"
+#include "kit/git/untracked_reads.h"
 #include "kit/process/shell_environment.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QProgressDialog>
 #include <QSessionManager>
@@ -121,6 +123,12 @@ QCoro::Task<> CorvaskApp::openFolders(QStringList folders) {
 
 QCoro::Task<> CorvaskApp::openFolder(QString folder) {
     QPointer<CorvaskApp> alive(this);
+    // A folder that holds its own git folder is nearly always its repository's root: the changed names
+    // of one not open yet are read while git tells where the root is.
+    std::optional<ChangedNamesAhead> guessed;
+    if (!RepositoryRegistry::shared().has(folder) && QFileInfo(folder + QStringLiteral("/.git")).isDir() &&
+        QFileInfo(folder).canonicalFilePath() == folder)
+        guessed = ChangedNamesAhead::start(folder, std::make_shared<UntrackedReads>());
     QCoro::Task<RepositoryOpening::Location> looking = RepositoryOpening::locate(folder);
     const RepositoryOpening::Location location = co_await std::move(looking);
     if (!alive) co_return;
@@ -136,8 +144,11 @@ QCoro::Task<> CorvaskApp::openFolder(QString folder) {
     const QString root = co_await std::move(resolve);
     // A window that opens on the repository's root lists its changed files while the fonts load and
     // the window is built.
-    if (QDir::cleanPath(*topLevel) == QDir::cleanPath(root))
-        RepositoryRegistry::shared().model(root)->readChangedNamesAhead();
+    if (QDir::cleanPath(*topLevel) == QDir::cleanPath(root)) {
+        RepositoryModel* model = RepositoryRegistry::shared().model(root);
+        if (guessed) model->takeChangedNamesAhead(std::move(*guessed));
+        model->readChangedNamesAhead();
+    }
     // The window's first text would wait for the fonts: the event loop waits instead. The window is
     // then built in a pass of its own, with timers and input between it and the fonts' load.
     QFuture<void> fonts = m_fontsLoaded;

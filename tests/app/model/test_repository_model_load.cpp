@@ -6,6 +6,7 @@
 #include "app/model/review_state.h"
 #include "app/model/worktree_state.h"
 #include "kit/git/git.h"
+#include "kit/git/untracked_reads.h"
 #include "model_fixture.h"
 #include "support/changes_state_writer.h"
 #include "support/isolation.h"
@@ -206,6 +207,38 @@ class RepositoryModelLoadTest : public QObject {
         run(model->start());
         QCOMPARE(published.lists, QStringList({QStringLiteral("a.txt names 0 loading=1 loaded=0"),
                                                QStringLiteral("a.txt lines 1 loading=1 loaded=0")}));
+    }
+
+    // A read started before the model, for the folder an opening guessed to be the root, is the model's
+    // read ahead when the guess was right; a read of another folder is dropped for the model's own.
+    void namesReadBeforeTheModelAreTakenForItsWorktreeOnly() {
+        Linked linked;
+        linked.repo.write(QStringLiteral("a.txt"), "a\nmore\n");
+        {
+            ChangedNamesAhead guessed =
+                ChangedNamesAhead::start(linked.repo.path(), std::make_shared<UntrackedReads>());
+            gitPool().waitForDone();
+            linked.repo.write(QStringLiteral("late.txt"), "late\n");
+            auto model = makeModel(linked.repo.path(), watchers);
+            PublishedLines published(*model);
+            model->takeChangedNamesAhead(std::move(guessed));
+            model->readChangedNamesAhead();
+            run(model->start());
+            QCOMPARE(published.lists,
+                     QStringList({QStringLiteral("a.txt names 0 loading=1 loaded=0"),
+                                  QStringLiteral("a.txt,late.txt lines 2 loading=1 loaded=0")}));
+        }
+        Linked other;
+        other.repo.write(QStringLiteral("root only.txt"), "r\n");
+        QFile::remove(other.linked + QStringLiteral("/a.txt"));
+        ChangedNamesAhead wrong = ChangedNamesAhead::start(other.linked, std::make_shared<UntrackedReads>());
+        auto model = makeModel(other.repo.path(), watchers);
+        PublishedLines published(*model);
+        model->takeChangedNamesAhead(std::move(wrong));
+        model->readChangedNamesAhead();
+        run(model->start());
+        QCOMPARE(published.lists, QStringList({QStringLiteral("root only.txt names 0 loading=1 loaded=0"),
+                                               QStringLiteral("root only.txt lines 1 loading=1 loaded=0")}));
     }
 
     void aWorktreeSwitchDuringTheReadDropsItsResult() {
