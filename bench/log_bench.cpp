@@ -4,17 +4,23 @@
 
 #include "kit/git/repository.h"
 #include "kit/history/commit.h"
+#include "kit/history/graph_lanes.h"
 #include "kit/history/graph_row.h"
 #include "kit/history/log_scope.h"
+#include "kit/history/log_walk.h"
 
 #include <QFile>
 #include <QProcess>
 
 #include <climits>
 #include <cstdio>
+#include <memory>
 
 namespace corvask::bench {
 namespace {
+
+// The history's page of commits.
+constexpr int historyPage = 300;
 
 QStringList gitCommand(const QStringList& arguments) {
     return QStringList{QStringLiteral("git")} + Git::fixedPrefix().mid(1) + arguments;
@@ -102,11 +108,17 @@ void logMerges(const Context& context) {
     const int runs = 7;
     for (const auto& [scope, name] : {std::pair{LogScope::all(), QStringLiteral("log-merges")},
                                       std::pair{LogScope::head(), QStringLiteral("log-merges (head)")}}) {
+        // As the history reads it to its end: a walk of the log, and each page's rows laid out as it
+        // is taken while the walk reads on.
         const auto [oursMs, gitMs] = medianPairMs(
             runs,
             [&] {
-                const QList<Commit> log = repository.log(scope, std::nullopt, INT_MAX, 0);
-                const QList<GraphRow> rows = GraphRow::rows(log);
+                const std::unique_ptr<LogWalk> walk = LogWalk::start(repository, scope, std::nullopt);
+                GraphLanes lanes;
+                QList<GraphRow> rows;
+                while (!walk->atEnd())
+                    for (const Commit& commit : walk->take(historyPage))
+                        rows.append(lanes.place(commit));
             },
             [&] { gitLog(repo, scope); });
         report(name, oursMs, gitMs, 1.2);
