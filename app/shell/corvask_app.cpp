@@ -86,8 +86,13 @@ void CorvaskApp::launch(const QStringList& folders) {
 
     WindowOpener& opener = WindowOpener::shared();
     const QStringList kept = Preferences::shared().openRepositoryWindows();
-    for (const QString& root : kept)
+    for (const QString& root : kept) {
+        // Its changes are listed while its window is built, as a folder's opened by name are; with
+        // linked worktrees, its record may choose another one to show.
+        if (!QFileInfo::exists(root + QStringLiteral("/.git/worktrees")))
+            RepositoryRegistry::shared().model(root)->readChangedNamesAhead();
         opener.openRepositoryWindow(root);
+    }
     if (kept.isEmpty() && folders.isEmpty()) {
         showWelcome();
         return;
