@@ -181,7 +181,9 @@ void commitDetailOfAMerge(const Context& context) {
                                          QStringLiteral("--diff-merges=first-parent")} +
                              Repository::diffOptions() + QStringList{commit.hash, QStringLiteral("--")};
     const Git git(repo);
-    const auto [ours, peer] = firstScreenAndShow(history, pane, commit, git, show, context.quick ? 3 : 9);
+    // A few milliseconds each, which a busy machine's noise moves by as much: more runs than the large
+    // commit's.
+    const auto [ours, peer] = firstScreenAndShow(history, pane, commit, git, show, context.quick ? 3 : 21);
     report(QStringLiteral("commit-detail (merge-heavy history)"), ours, peer, 1.5);
     settle(history);
 }

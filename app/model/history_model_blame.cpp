@@ -1,5 +1,6 @@
 #include "app/model/history_model.h"
 
+#include "app/model/assign_changed.h"
 #include "app/model/git_pool.h"
 #include "app/model/operation_failure_message.h"
 #include "kit/history/blame_records.h"
@@ -11,12 +12,20 @@ namespace corvask {
 QCoro::Task<> HistoryModel::showFile(QString path, FileTab tab, std::optional<int> line) {
     // The list that log was read for goes: its git would only slow the file's own.
     stopReading();
-    assign(m_file, std::optional<QString>(std::move(path)), &HistoryModel::fileChanged);
-    assign(m_fileTab, tab, &HistoryModel::fileTabChanged);
-    assign(m_targetLine, line, &HistoryModel::targetLineChanged);
-    assign(m_query, QString(), &HistoryModel::queryChanged);
-    setCommits({});
+    // The file's gits start before anyone is told of the file, so that the views turn to it (the
+    // file's column is built then) while git reads.
+    const bool fileMoved = assignQuietly(m_file, std::optional<QString>(std::move(path)));
+    const bool tabMoved = assignQuietly(m_fileTab, std::move(tab));
+    const bool lineMoved = assignQuietly(m_targetLine, std::move(line));
+    const bool queryCleared = assignQuietly(m_query, QString());
+    const bool listEmptied = assignQuietly(m_commits, CommitLog());
     QCoro::Task<> loading = reloadWithBlame();
+    for (const auto& [moved, changed] : {std::pair{fileMoved, &HistoryModel::fileChanged},
+                                         std::pair{tabMoved, &HistoryModel::fileTabChanged},
+                                         std::pair{lineMoved, &HistoryModel::targetLineChanged},
+                                         std::pair{queryCleared, &HistoryModel::queryChanged},
+                                         std::pair{listEmptied, &HistoryModel::commitsChanged}})
+        if (moved) Q_EMIT(this->*changed)();
     co_await loading;
 }
 

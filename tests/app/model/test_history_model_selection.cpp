@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 
 using namespace corvask;
@@ -423,6 +424,40 @@ class HistoryModelSelectionTest : public QObject {
         QVERIFY(!model.isLoading());
         for (const BlameLine& line : model.blame()->lines)
             QVERIFY(model.blame()->commits.contains(*line.hash));
+    }
+
+    // The file's gits are asked for before the views hear of the file, so the views turn to it while git
+    // reads: a read a view queues as it hears comes after the blame's, which arrives while it waits. The
+    // history they hear of is already the file's.
+    void theViewsHearOfAFileWhoseBlameIsAlreadyAskedFor() {
+        TempRepo repo;
+        repo.commitFile(QStringLiteral("a.txt"), "a\n");
+        repo.commitFile(QStringLiteral("f.txt"), "1\n2\n");
+        HistoryModel model;
+        run(loadModel(model, repo));
+        QSemaphore blamed;
+        QFuture<bool> viewsRead;
+        bool heardTheFile = false;
+        {
+            PoolGate gate;
+            QObject context;
+            connect(&model, &HistoryModel::fileChanged, &context, [&] {
+                heardTheFile = model.file() == QStringLiteral("f.txt") &&
+                               model.fileTab() == HistoryModel::FileTab::blame && model.targetLine() == 2 &&
+                               model.commits().isEmpty() && model.isLoading();
+                viewsRead = QtConcurrent::run(&gitPool(), [&blamed] { return blamed.tryAcquire(1, 30000); });
+            });
+            connect(&model, &HistoryModel::blameChanged, &context, [&] {
+                if (model.blame()) blamed.release();
+            });
+            QCoro::Task<> showing = model.showFile(QStringLiteral("f.txt"), HistoryModel::FileTab::blame, 2);
+            gate.open();
+            run(std::move(showing));
+        }
+        QVERIFY(heardTheFile);
+        QVERIFY(viewsRead.result());
+        QCOMPARE(model.blame()->lines.size(), 2);
+        QCOMPARE(model.commits().size(), 1);
     }
 
     // The blame shows its own fields at once; the whole records (an agent named in a body) follow. A
