@@ -83,7 +83,24 @@ void LogWalk::read(const QString& directory, const QStringList& arguments, const
 }
 
 QList<Commit> LogWalk::take(int count) {
-    return takeOnce(count, count);
+    // The records are read into commits as they come, while git prints the rest of the page.
+    QList<Commit> page;
+    page.reserve(count);
+    while (page.size() < count) {
+        QByteArray records;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_ended || m_ready.count() > 0; });
+            if (m_ready.count() == 0) {
+                // A failure before the page was whole leaves no page, as it would have before any of it.
+                if (m_failure) std::rethrow_exception(m_failure);
+                break;
+            }
+            records = m_ready.takeFront(count - int(page.size()));
+        }
+        m_records.readAll(records, page);
+    }
+    return page;
 }
 
 QList<Commit> LogWalk::takeArrived(int count) {

@@ -1,5 +1,6 @@
 #include "kit/history/relative_time.h"
 
+#include <QHash>
 #include <QTimeZone>
 
 #include <unicode/calendar.h>
@@ -26,12 +27,16 @@ struct Distance {
 };
 
 // ICU takes longer to build a calendar and a formatter than to use them, and a screen of notes
-// asks for many dates in one locale and zone: each thread keeps the last ones it built.
+// asks for many dates in one locale and zone: each thread keeps the last ones it built. A screen's
+// dates fall on few distances ("3 yr. ago"), and wording one costs more than counting it: each wording
+// is kept too.
 struct Formatting {
     std::string localeTag;
+    icu::Locale locale;
     QByteArray zone;
     std::unique_ptr<icu::Calendar> calendar;
     std::unique_ptr<icu::RelativeDateTimeFormatter> formatter;
+    QHash<std::pair<int, int>, QString> texts;
 };
 
 QByteArray zoneKey(const QDateTime& time) {
@@ -79,21 +84,30 @@ QString string(const QDateTime& date, const QDateTime& now, const QLocale& local
     thread_local Formatting formatting;
     UErrorCode status = U_ZERO_ERROR;
     const std::string tag = locale.bcp47Name().toStdString();
-    const icu::Locale icuLocale = icu::Locale::forLanguageTag(tag, status);
-    if (U_FAILURE(status)) return locale.toString(date, QLocale::ShortFormat);
     if (formatting.localeTag != tag || !formatting.formatter) {
-        formatting = Formatting{tag, {}, nullptr, nullptr};
+        formatting = Formatting{};
+        const icu::Locale icuLocale = icu::Locale::forLanguageTag(tag, status);
+        if (U_FAILURE(status)) return locale.toString(date, QLocale::ShortFormat);
         auto formatter = std::make_unique<icu::RelativeDateTimeFormatter>(
             icuLocale, nullptr, UDAT_STYLE_SHORT, UDISPCTX_CAPITALIZATION_NONE, status);
         if (U_FAILURE(status)) return locale.toString(date, QLocale::ShortFormat);
+        formatting.localeTag = tag;
+        formatting.locale = icuLocale;
         formatting.formatter = std::move(formatter);
     }
-    const Distance past = distance(date, now, calendarFor(formatting, now, icuLocale, status), status);
+    const Distance past =
+        distance(date, now, calendarFor(formatting, now, formatting.locale, status), status);
+    if (U_FAILURE(status)) return locale.toString(date, QLocale::ShortFormat);
+    const std::pair<int, int> key{past.count, int(past.unit)};
+    if (const auto kept = formatting.texts.constFind(key); kept != formatting.texts.cend()) return *kept;
     icu::UnicodeString text;
     // The named form: "yesterday" and "last week" where the locale has such words.
     formatting.formatter->format(-double(past.count), past.unit, text, status);
     if (U_FAILURE(status)) return locale.toString(date, QLocale::ShortFormat);
-    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text.getBuffer()), text.length());
+    const QString wording =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(text.getBuffer()), text.length());
+    formatting.texts.insert(key, wording);
+    return wording;
 }
 
 } // namespace corvask::RelativeTime

@@ -125,13 +125,20 @@ void CommitGraph::draw(QPainter* painter, qreal height, bool dark) const {
         QColor color = Tokens::color(laneColor(stroke.lane), dark);
         if (i < toParentsFrom && i != fromAboveAt && layout.isSqueezed(stroke.lane))
             color.setAlphaF(color.alphaF() * squeezedAlpha);
+        // The commit's own lane above and below it is a bar as the passing lanes are: stroking it
+        // antialiased costs a row more than its text. Its ends meet the next rows' and the dot.
+        if (stroke.path.elementCount() == 2 && stroke.path.elementAt(0).x == stroke.path.elementAt(1).x) {
+            const QPainterPath::Element from = stroke.path.elementAt(0);
+            const QPainterPath::Element to = stroke.path.elementAt(1);
+            const int top = qFloor(std::min(from.y, to.y));
+            painter->fillRect(QRect(qRound(from.x - lineWidth / 2), top, std::max(1, qRound(lineWidth)),
+                                    qCeil(std::max(from.y, to.y)) - top),
+                              color);
+            continue;
+        }
         pen.setColor(color);
         painter->setPen(pen);
-        // Straight lanes are most of a graph, and a line is far cheaper to draw than a path.
-        if (stroke.path.elementCount() == 2)
-            painter->drawLine(stroke.path.elementAt(0), stroke.path.elementAt(1));
-        else
-            painter->drawPath(stroke.path);
+        painter->drawPath(stroke.path);
     }
     pen.setWidthF(ringWidth);
     pen.setColor(Tokens::color(laneColor(row.lane), dark));

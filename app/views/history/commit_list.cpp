@@ -203,7 +203,9 @@ void CommitList::paintEvent(QPaintEvent* event) {
         }
     }
     m_lastShown = false;
+    m_rowStyle.emplace(dark);
     paintRows(painter, dirty);
+    m_rowStyle.reset();
     if (const QRect box = pageErrorRect(); !box.isEmpty() && box.intersects(dirty)) {
         painter.setFont(Font::style(TextStyle::caption));
         painter.setPen(Tokens::color(Color::negative, dark));
@@ -216,8 +218,7 @@ void CommitList::paintRow(QPainter& painter, int index, const QRect& rect) {
     const int section = sectionOf(index);
     const CommitRow row(*m_history, index, section >= 0 && m_sections.at(section).muted);
     if (!row.isValid()) return;
-    row.paint(&painter, rect, CommitRow::Style(Tokens::isDark(this)), index == hovered(),
-              age(row.commit().date));
+    row.paint(&painter, rect, *m_rowStyle, index == hovered(), age(row.commit().date));
     if (index == m_history->commits().size() - 1) m_lastShown = true;
 }
 

@@ -3,6 +3,7 @@
 #include "app/model/repository_pointer.h"
 #include "app/ui/painted_list_view.h"
 #include "app/views/common/commit_actions.h"
+#include "app/views/history/commit_row.h"
 #include "app/views/history/history_log.h"
 
 #include <QHash>
@@ -102,6 +103,7 @@ class CommitList : public PaintedListView {
     bool m_pageAsked = false;
     bool m_toEnd = false;
     mutable QHash<qint64, QString> m_ages;
+    std::optional<CommitRow::Style> m_rowStyle; // while a paint lasts
     QMetaObject::Connection m_tick;
 };
 

@@ -41,7 +41,33 @@ CommitRow::Style::Style(bool dark)
       caption2(Font::style(TextStyle::caption2)),
       role(withWeight(Font::style(TextStyle::caption2), QFont::DemiBold)), hash(Font::codeSmall()),
       subjectMetrics(subject), captionMetrics(caption), caption2Metrics(caption2), roleMetrics(role),
-      hashMetrics(hash) {}
+      hashMetrics(hash), separatorWidth(captionMetrics.horizontalAdvance(separator)) {}
+
+const QFont& CommitRow::Style::fontOf(Line line) const {
+    return line == Line::subject ? subject : line == Line::caption ? caption : hash;
+}
+
+const QStaticText& CommitRow::Style::laidOut(Line line, const QString& text) const {
+    QHash<QString, QStaticText>& texts = m_laid[int(line)];
+    auto found = texts.find(text);
+    if (found == texts.end()) {
+        QStaticText laid(text);
+        laid.setTextFormat(Qt::PlainText);
+        laid.prepare(QTransform(), fontOf(line));
+        found = texts.insert(text, laid);
+    }
+    return *found;
+}
+
+qreal CommitRow::Style::width(Line line, const QString& text) const {
+    return laidOut(line, text).size().width();
+}
+
+void CommitRow::Style::draw(QPainter* painter, Line line, const QRectF& box, const QString& text) const {
+    const QStaticText& laid = laidOut(line, text);
+    painter->setFont(fontOf(line));
+    painter->drawStaticText(QPointF(box.left(), box.top() + (box.height() - laid.size().height()) / 2), laid);
+}
 
 CommitRow::CommitRow(const HistoryModel& history, qsizetype index, bool muted)
     : m_history(history), m_index(index), m_muted(muted) {
@@ -122,33 +148,40 @@ CommitRow::Layout CommitRow::layout(qreal width, const Style& style, const QStri
     }
     const qreal subjectWidth = std::max(leastSubjectWidth, end - result.textLeft);
     result.subject = QRectF(result.textLeft, top, subjectWidth, firstHeight);
-    result.subjectText = style.subjectMetrics.elidedText(commit.subject, Qt::ElideRight, subjectWidth);
+    result.subjectText = style.width(Style::Line::subject, commit.subject) <= subjectWidth
+                             ? commit.subject
+                             : style.subjectMetrics.elidedText(commit.subject, Qt::ElideRight, subjectWidth);
 
     // Line 2: the age at the trailing edge, the rest from the leading edge.
-    const qreal ageWidth = style.captionMetrics.horizontalAdvance(age);
+    const qreal ageWidth = style.width(Style::Line::caption, age);
     result.age = QRectF(right - ageWidth, secondTop, ageWidth, secondHeight);
     qreal x = result.textLeft;
-    const qreal dotWidth = style.captionMetrics.horizontalAdvance(separator);
+    const qreal dotWidth = style.separatorWidth;
     result.agentKind = commit.agent();
     if (const auto agent = result.agentKind) {
         const qreal w = AgentLabel(*agent).width(style.caption);
         result.agent = QRectF(x, secondTop, w, secondHeight);
         x += w + secondLineSpacing + dotWidth + secondLineSpacing;
     }
-    const qreal hashWidth = style.hashMetrics.horizontalAdvance(commit.shortHash());
+    const qreal hashWidth = style.width(Style::Line::hash, commit.shortHash());
     const qreal authorRoom =
         result.age.left() - leastAgeGap - hashWidth - 2 * secondLineSpacing - dotWidth - x;
-    result.authorText =
-        style.captionMetrics.elidedText(commit.author, Qt::ElideRight, std::max<qreal>(authorRoom, 0));
-    const qreal authorWidth = style.captionMetrics.horizontalAdvance(result.authorText);
+    // Most names fit: measured once, they need no eliding.
+    qreal authorWidth = style.width(Style::Line::caption, commit.author);
+    result.authorText = commit.author;
+    if (authorWidth > std::max<qreal>(authorRoom, 0)) {
+        result.authorText =
+            style.captionMetrics.elidedText(commit.author, Qt::ElideRight, std::max<qreal>(authorRoom, 0));
+        authorWidth = style.captionMetrics.horizontalAdvance(result.authorText);
+    }
     result.author = QRectF(x, secondTop, authorWidth, secondHeight);
     x += authorWidth + secondLineSpacing + dotWidth + secondLineSpacing;
     result.hash = QRectF(x, secondTop, hashWidth, secondHeight);
     return result;
 }
 
-void CommitRow::paintMarked(QPainter* painter, const QRectF& box, const QString& shown, const QString& whole,
-                            const QFontMetricsF& metrics, const QColor& ink, const Style& style) const {
+void CommitRow::markMatch(QPainter* painter, const QRectF& box, const QString& shown, const QString& whole,
+                          const QFontMetricsF& metrics, const Style& style) const {
     if (const auto match = firstMatch(whole, matchQuery(m_history))) {
         // Only the part of the match that is shown before an ellipsis is marked.
         const qsizetype visible = shown == whole ? shown.size() : std::max<qsizetype>(shown.size() - 1, 0);
@@ -161,8 +194,6 @@ void CommitRow::paintMarked(QPainter* painter, const QRectF& box, const QString&
             painter->fillRect(fill, Tokens::color(Color::selectionFill, style.dark));
         }
     }
-    painter->setPen(ink);
-    painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 
 void CommitRow::paint(QPainter* painter, const QRectF& rect, const Style& style, bool hovering,
@@ -189,9 +220,9 @@ void CommitRow::paint(QPainter* painter, const QRectF& rect, const Style& style,
         CommitGraph(*row, graphLayout(rect.width(), style)).draw(painter, height, dark);
 
     const QColor tertiary = Tokens::color(Color::inkTertiary, dark);
-    painter->setFont(style.subject);
-    paintMarked(painter, parts.subject, parts.subjectText, commit.subject, style.subjectMetrics,
-                Tokens::color(m_muted ? Color::inkSecondary : Color::ink, dark), style);
+    markMatch(painter, parts.subject, parts.subjectText, commit.subject, style.subjectMetrics, style);
+    painter->setPen(Tokens::color(m_muted ? Color::inkSecondary : Color::ink, dark));
+    style.draw(painter, Style::Line::subject, parts.subject, parts.subjectText);
     if (!parts.role.isEmpty()) {
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
@@ -210,29 +241,25 @@ void CommitRow::paint(QPainter* painter, const QRectF& rect, const Style& style,
                           QStringLiteral("+%1").arg(commit.refs.size() - 1));
     }
 
-    painter->setFont(style.caption);
-    const qreal dotWidth = style.captionMetrics.horizontalAdvance(separator);
     const auto dotAfter = [&](const QRectF& box) {
-        painter->setFont(style.caption);
         painter->setPen(tertiary);
-        painter->drawText(QRectF(box.right() + secondLineSpacing, box.top(), dotWidth + 1, box.height()),
-                          Qt::AlignLeft | Qt::AlignVCenter, separator);
+        style.draw(painter, Style::Line::caption,
+                   QRectF(box.right() + secondLineSpacing, box.top(), style.separatorWidth + 1, box.height()),
+                   separator);
     };
     if (!parts.agent.isEmpty()) {
         AgentLabel(*parts.agentKind)
             .paint(painter, parts.agent.topLeft(), parts.agent.height(), style.caption, dark);
         dotAfter(parts.agent);
     }
-    painter->setFont(style.caption);
-    paintMarked(painter, parts.author, parts.authorText, commit.author, style.captionMetrics, tertiary,
-                style);
-    dotAfter(parts.author);
-    painter->setFont(style.hash);
-    paintMarked(painter, parts.hash, commit.shortHash(), commit.shortHash(), style.hashMetrics, tertiary,
-                style);
-    painter->setFont(style.caption);
+    markMatch(painter, parts.author, parts.authorText, commit.author, style.captionMetrics, style);
     painter->setPen(tertiary);
-    painter->drawText(parts.age, Qt::AlignLeft | Qt::AlignVCenter, age);
+    style.draw(painter, Style::Line::caption, parts.author, parts.authorText);
+    dotAfter(parts.author);
+    markMatch(painter, parts.hash, commit.shortHash(), commit.shortHash(), style.hashMetrics, style);
+    painter->setPen(tertiary);
+    style.draw(painter, Style::Line::hash, parts.hash, commit.shortHash());
+    style.draw(painter, Style::Line::caption, parts.age, age);
 
     if (marked) {
         painter->setRenderHint(QPainter::Antialiasing);

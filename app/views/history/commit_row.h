@@ -5,7 +5,9 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QRectF>
+#include <QStaticText>
 #include <optional>
 
 class QPainter;
@@ -36,6 +38,20 @@ class CommitRow {
         QFontMetricsF caption2Metrics;
         QFontMetricsF roleMetrics;
         QFontMetricsF hashMetrics;
+        qreal separatorWidth; // the dot between the second line's parts
+
+        // A text's width in the subject's, the caption's or the hash's font, and the text drawn left
+        // and centred in a box. Laying text out is most of a row's cost, so each text is laid out once
+        // a paint: for its width and its drawing alike, and once for a screen's repeated ages,
+        // authors and dots.
+        enum class Line { subject, caption, hash };
+        qreal width(Line line, const QString& text) const;
+        void draw(QPainter* painter, Line line, const QRectF& box, const QString& text) const;
+
+      private:
+        const QStaticText& laidOut(Line line, const QString& text) const;
+        mutable QHash<QString, QStaticText> m_laid[3];
+        const QFont& fontOf(Line line) const;
     };
 
     // Where each part of the row goes, in the row's coordinates; absent parts have empty rectangles.
@@ -87,8 +103,9 @@ class CommitRow {
     QString toolTipAt(QPointF point, qreal width, const Style& style, const QString& age) const;
 
   private:
-    void paintMarked(QPainter* painter, const QRectF& box, const QString& shown, const QString& whole,
-                     const QFontMetricsF& metrics, const QColor& ink, const Style& style) const;
+    // The search's match in the shown text, filled behind it.
+    void markMatch(QPainter* painter, const QRectF& box, const QString& shown, const QString& whole,
+                   const QFontMetricsF& metrics, const Style& style) const;
 
     const HistoryModel& m_history;
     qsizetype m_index;

@@ -39,6 +39,8 @@ class RelativeTimeTest : public QObject {
             {day, german, "gestern"},
             {2 * day, german, "vorgestern"},
             {5 * hour, german, "vor 5 Std."},
+            // Worded in German just before: each locale keeps its own wordings.
+            {2 * day, english, "2 days ago"},
         };
         for (const Case& c : cases) {
             const QDateTime date = now.addSecs(-c.secondsBefore);
