@@ -37,6 +37,10 @@ void HistoryModel::dropWalk(std::shared_ptr<LogWalk> walk) {
     if (walk) gitPool().start([walk = std::move(walk)]() mutable { walk.reset(); });
 }
 
+void HistoryModel::prepareNextPage() {
+    if (m_walk && m_hasMore) gitPool().start([walk = m_walk] { walk->prepare(pageSize); });
+}
+
 HistoryModel::HistoryModel(QObject* parent) : QObject(parent) {
     m_searchTimer.setSingleShot(true);
     m_searchTimer.setTimerType(Qt::PreciseTimer);
@@ -237,6 +241,7 @@ QCoro::Task<> HistoryModel::reload() {
     if (!m_pageError)
         assign(m_hasMore, !isSearching() && m_commits.size() >= limit, &HistoryModel::hasMoreChanged);
     setIsLoading(false);
+    prepareNextPage();
 
     // The local names are the refs' own, already newest first: a git of their own would run beside the
     // walk, which holds the whole history in memory until it has printed it.

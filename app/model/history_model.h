@@ -253,6 +253,8 @@ class HistoryModel : public QObject {
     }
     // Lets a walk go where stopping its git keeps no one waiting.
     static void dropWalk(std::shared_ptr<LogWalk> walk);
+    // Reads the walk's next page into commits on the pool while the user looks at this one.
+    void prepareNextPage();
     // Columns the widest row needs; 1 for none.
     static int widestLanes(const QList<GraphRow>& rows);
     // The graph of the loaded commits, or none.

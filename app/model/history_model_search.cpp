@@ -105,6 +105,7 @@ QCoro::Task<> HistoryModel::loadMore() {
     }
     assign(m_hasMore, pageLength == pageSize, &HistoryModel::hasMoreChanged);
     setIsLoading(false);
+    prepareNextPage();
 }
 
 QCoro::Task<> HistoryModel::retryPage() {
