@@ -1,5 +1,7 @@
 #include "bench/bench.h"
 
+#include "bench/process_samples.h"
+
 #include "kit/process/child_process.h"
 
 #include <QElapsedTimer>
@@ -11,13 +13,13 @@
 
 namespace corvask::bench {
 
-std::map<QString, Benchmark>& registry() {
-    static std::map<QString, Benchmark> benchmarks;
+std::map<QString, Registered>& registry() {
+    static std::map<QString, Registered> benchmarks;
     return benchmarks;
 }
 
-bool add(const char* name, Benchmark benchmark) {
-    registry()[QString::fromUtf8(name)] = std::move(benchmark);
+bool add(const char* name, Benchmark benchmark, int processes) {
+    registry()[QString::fromUtf8(name)] = Registered{std::move(benchmark), processes};
     return true;
 }
 
@@ -82,6 +84,10 @@ std::pair<double, double> medianPairMs(int runs, const std::function<void()>& fi
 
 void report(const QString& name, double oursMs, double peerMs, double target, const QString& peer,
             const QString& unit) {
+    if (ProcessSamples::isSampling()) {
+        ProcessSamples::record({name, oursMs, peerMs, target, peer, unit});
+        return;
+    }
     const double ratio = peerMs > 0 ? oursMs / peerMs : 0;
     std::printf("%s: ours=%.2f %s %s=%.2f %s ratio=%.2f target<=%.2f\n", qPrintable(name), oursMs,
                 qPrintable(unit), qPrintable(peer), peerMs, qPrintable(unit), ratio, target);

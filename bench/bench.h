@@ -18,8 +18,18 @@ struct Context {
 
 using Benchmark = std::function<void(const Context&)>;
 
-// Registered at static-initialisation time by CORVASK_BENCHMARK.
-bool add(const char* name, Benchmark benchmark);
+// Lines of a few milliseconds move between two processes by as much as their margin (where the threads
+// land, how the heap lies), so their benchmarks run in this many processes and each line reports the
+// process whose ratio is the median.
+constexpr int shortLineProcesses = 5;
+
+struct Registered {
+    Benchmark run;
+    int processes = 1;
+};
+
+// Registered at static-initialisation time by CORVASK_BENCHMARK and CORVASK_SHORT_BENCHMARK.
+bool add(const char* name, Benchmark benchmark, int processes = 1);
 
 // The middle of the values (the upper one of an even count); 0 for none.
 double median(QList<double> values);
@@ -34,7 +44,8 @@ double medianMs(int runs, const std::function<void()>& body);
 std::pair<double, double> medianPairMs(int runs, const std::function<void()>& first,
                                        const std::function<void()>& second);
 
-// Prints "NAME: ours=… ms git=… ms ratio=… target<=…", in another unit when given.
+// Prints "NAME: ours=… ms git=… ms ratio=… target<=…", in another unit when given. In a process that samples
+// for a parent (see ProcessSamples), the line goes to the parent's file instead.
 void report(const QString& name, double oursMs, double peerMs, double target,
             const QString& peer = QStringLiteral("git"), const QString& unit = QStringLiteral("ms"));
 
@@ -67,3 +78,6 @@ class PrivateHome {
 #define CORVASK_BENCHMARK_CAT(a, b) CORVASK_BENCHMARK_CAT2(a, b)
 #define CORVASK_BENCHMARK(name, function)                                                                    \
     static const bool CORVASK_BENCHMARK_CAT(registered_, __LINE__) = corvask::bench::add(name, function)
+#define CORVASK_SHORT_BENCHMARK(name, function)                                                              \
+    static const bool CORVASK_BENCHMARK_CAT(registered_, __LINE__) =                                         \
+        corvask::bench::add(name, function, corvask::bench::shortLineProcesses)

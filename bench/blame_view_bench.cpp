@@ -80,7 +80,7 @@ void blameView(const Context& context) {
 
 } // namespace
 
-CORVASK_BENCHMARK("blame-view", blameView);
+CORVASK_SHORT_BENCHMARK("blame-view", blameView);
 
 } // namespace corvask::bench
 

@@ -190,7 +190,7 @@ void commitDetailOfAMerge(const Context& context) {
 
 } // namespace
 
-CORVASK_BENCHMARK("commit-detail", [](const Context& context) {
+CORVASK_SHORT_BENCHMARK("commit-detail", [](const Context& context) {
     commitDetail(context);
     commitDetailOfAMerge(context);
 });

@@ -530,9 +530,9 @@ void historyScroll(const Context& context) {
 
 } // namespace
 
-CORVASK_BENCHMARK("history-first-page", historyFirstPage);
+CORVASK_SHORT_BENCHMARK("history-first-page", historyFirstPage);
 CORVASK_BENCHMARK("history-scroll", historyScroll);
-CORVASK_BENCHMARK("history-page-next", historyPageNext);
+CORVASK_SHORT_BENCHMARK("history-page-next", historyPageNext);
 CORVASK_BENCHMARK("file-history", fileHistory);
 CORVASK_BENCHMARK("history-memory", historyMemory);
 

@@ -1,4 +1,5 @@
 #include "bench/bench.h"
+#include "bench/process_samples.h"
 
 #include "kit/process/environment.h"
 #include "kit/process/heap_policy.h"
@@ -11,11 +12,12 @@
 #include <QDir>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
 namespace corvask::bench {
-std::map<QString, Benchmark>& registry();
+std::map<QString, Registered>& registry();
 }
 
 int main(int argc, char** argv) {
@@ -35,9 +37,13 @@ int main(int argc, char** argv) {
     bench::Context context;
     context.repositoriesFolder = QDir::cleanPath(QString::fromUtf8(CORVASK_BENCH_REPOS));
     QStringList names;
+    // Set by this program in the processes it starts for one benchmark each: run it right here.
+    bool inProcess = false;
     for (const QString& argument : app.arguments().mid(1)) {
         if (argument == QLatin1String("--quick"))
             context.quick = true;
+        else if (argument == QLatin1String("--in-process"))
+            inProcess = true;
         else
             names << argument;
     }
@@ -54,20 +60,24 @@ int main(int argc, char** argv) {
     QStringList chosen;
     for (const auto& [name, benchmark] : all)
         if (names.isEmpty() || names.contains(name)) chosen.append(name);
-    if (chosen.size() == 1) {
-        all.at(chosen.first())(context);
+    if (inProcess || (chosen.size() == 1 && all.at(chosen.first()).processes == 1)) {
+        for (const QString& name : chosen)
+            all.at(name).run(context);
         return 0;
     }
     // Each benchmark runs in a process of its own, so that none measures what an earlier one left
     // behind: its heap, its threads' work still under way, its children.
     int failures = 0;
     for (const QString& name : chosen) {
-        QStringList arguments{name};
+        QStringList arguments{name, QStringLiteral("--in-process")};
         if (context.quick) arguments.prepend(QStringLiteral("--quick"));
+        // Tiny sizes only prove that the benchmark runs, through as many processes as that takes.
+        const int processes = context.quick ? std::min(all.at(name).processes, 2) : all.at(name).processes;
         std::fflush(stdout);
-        const int code = QProcess::execute(bench::ownProgram(), arguments);
-        if (code != 0) {
-            std::fprintf(stderr, "%s failed (%d)\n", qPrintable(name), code);
+        const bool passed = processes > 1 ? bench::ProcessSamples::run(arguments, processes)
+                                          : QProcess::execute(bench::ownProgram(), arguments) == 0;
+        if (!passed) {
+            std::fprintf(stderr, "%s failed\n", qPrintable(name));
             ++failures;
         }
     }

@@ -101,7 +101,7 @@ void sheetClose(const Context& context) {
 
 } // namespace
 
-CORVASK_BENCHMARK("sheet-close", sheetClose);
+CORVASK_SHORT_BENCHMARK("sheet-close", sheetClose);
 
 } // namespace corvask::bench
 

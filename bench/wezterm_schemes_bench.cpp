@@ -61,6 +61,6 @@ void weztermSchemes(const Context& context) {
 
 } // namespace
 
-CORVASK_BENCHMARK("wezterm-schemes", weztermSchemes);
+CORVASK_SHORT_BENCHMARK("wezterm-schemes", weztermSchemes);
 
 } // namespace corvask::bench

@@ -26,7 +26,7 @@ class ReadmeTest : public QObject {
     // What the README lists as benchmarks is what `make bench NAMES=…` can run, and nothing is left out.
     void listsTheBenchmarksThatCanBeRunByName() {
         QSet<QString> registered;
-        const QRegularExpression registration(QStringLiteral("CORVASK_BENCHMARK\\(\"([^\"]+)\""));
+        const QRegularExpression registration(QStringLiteral("CORVASK_(?:SHORT_)?BENCHMARK\\(\"([^\"]+)\""));
         QDirIterator files(sourceRoot() + QStringLiteral("/bench"), {QStringLiteral("*.cpp")}, QDir::Files);
         while (files.hasNext())
             for (const auto& match : registration.globalMatch(readAll(files.next())))
