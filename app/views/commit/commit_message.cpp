@@ -115,6 +115,8 @@ class LinkButton : public QPushButton {
 CommitMessage::CommitMessage(HistoryModel* history, const Commit& commit, CommitActions actions,
                              QWidget* parent)
     : QWidget(parent), m_history(history), m_actions(std::move(actions)) {
+    // It fills itself whole: the diff view under it leaves its rows out instead of filling them twice.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
