@@ -37,8 +37,29 @@ void HistoryModel::dropWalk(std::shared_ptr<LogWalk> walk) {
     if (walk) gitPool().start([walk = std::move(walk)]() mutable { walk.reset(); });
 }
 
+HistoryModel::LogPage HistoryModel::readPage(const Repository& repository, const Scope& scope,
+                                             const std::optional<QString>& file, int skip,
+                                             const std::shared_ptr<LogWalk>& walk, bool withRows,
+                                             GraphLanes lanes) {
+    LogPage page;
+    const QList<Commit> commits =
+        walk ? walk->take(pageSize) : repository.log(scope.logScope(), file, pageSize, skip);
+    if (withRows) placeRows(page, commits, std::move(lanes));
+    page.commits = commits;
+    return page;
+}
+
 void HistoryModel::prepareNextPage() {
-    if (m_walk && m_hasMore) gitPool().start([walk = m_walk] { walk->prepare(pageSize); });
+    m_preparedPage.reset();
+    if (!m_repository || !m_walk || !m_hasMore || m_walkTaken != m_commits.size()) return;
+    const bool withRows = !m_file && m_rows.size() == m_commits.size();
+    // Waits on the pool, not here, for a page git has not printed yet.
+    QFuture<LogPage> page = QtConcurrent::run(
+        &gitPool(), [repository = *m_repository, scope = m_scope, file = m_file, skip = int(m_commits.size()),
+                     walk = m_walk, withRows, lanes = withRows ? m_lanes : GraphLanes()] {
+            return readPage(repository, scope, file, skip, walk, withRows, lanes);
+        });
+    m_preparedPage = PreparedPage{m_walk, m_commits.size(), withRows, std::move(page)};
 }
 
 HistoryModel::HistoryModel(QObject* parent) : QObject(parent) {
@@ -49,6 +70,8 @@ HistoryModel::HistoryModel(QObject* parent) : QObject(parent) {
 }
 
 HistoryModel::~HistoryModel() {
+    // A page read ahead may hold the walk on: its git stops now all the same.
+    if (m_walk) m_walk->stop();
     dropWalk(std::move(m_walk));
 }
 
@@ -57,6 +80,7 @@ void HistoryModel::stopReading() {
         if (walk) walk->stop();
     dropWalk(std::exchange(m_walk, nullptr));
     m_walkTaken = 0;
+    m_preparedPage.reset();
 }
 
 bool HistoryModel::isSearching() const {

@@ -17,6 +17,7 @@
 #include "kit/history/stash.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -253,7 +254,12 @@ class HistoryModel : public QObject {
     }
     // Lets a walk go where stopping its git keeps no one waiting.
     static void dropWalk(std::shared_ptr<LogWalk> walk);
-    // Reads the walk's next page into commits on the pool while the user looks at this one.
+    // The page after `skip` commits, from the walk when there is one, else read with a skip; with its
+    // rows laid out on the lanes when asked.
+    static LogPage readPage(const Repository& repository, const Scope& scope,
+                            const std::optional<QString>& file, int skip,
+                            const std::shared_ptr<LogWalk>& walk, bool withRows, GraphLanes lanes);
+    // Reads the walk's next page and lays out its rows on the pool while the user looks at this one.
     void prepareNextPage();
     // Columns the widest row needs; 1 for none.
     static int widestLanes(const QList<GraphRow>& rows);
@@ -335,6 +341,15 @@ class HistoryModel : public QObject {
     // changed otherwise reads its pages with a skip.
     std::shared_ptr<LogWalk> m_walk;
     qsizetype m_walkTaken = 0;
+    // The walk's next page, taken on the pool once the last one was listed. While it runs, nothing else
+    // takes from that walk.
+    struct PreparedPage {
+        std::weak_ptr<LogWalk> walk;
+        qsizetype skip = 0;
+        bool withRows = false;
+        QFuture<LogPage> page;
+    };
+    std::optional<PreparedPage> m_preparedPage;
     // A commit kept over a file's history that git had not listed yet when its first rows came, and
     // the file's newest commit shown meanwhile: the kept one comes back if it arrives while that one
     // is still the selection.

@@ -41,27 +41,39 @@ QCoro::Task<> HistoryModel::loadMore() {
     std::shared_ptr<LogWalk> walk = m_walkTaken == skip ? m_walk : nullptr;
     const bool withGraph = !file;
     const bool continuesGraph = m_rows.size() == skip;
+    const bool withRows = withGraph && continuesGraph;
     GraphLanes lanes = continuesGraph ? m_lanes : GraphLanes();
 
-    const auto read = [repository, scope, file, skip, walk, withGraph, continuesGraph, lanes] {
-        LogPage page;
-        const QList<Commit> commits =
-            walk ? walk->take(pageSize) : repository.log(scope.logScope(), file, pageSize, skip);
-        if (withGraph && continuesGraph) placeRows(page, commits, lanes);
-        page.commits = commits;
-        return page;
-    };
     std::optional<LogPage> page;
     std::optional<QString> failure;
-    if (walk && walk->hasPage(pageSize)) {
+    std::optional<PreparedPage> prepared = std::exchange(m_preparedPage, std::nullopt);
+    const bool takenAhead = prepared && walk && prepared->walk.lock() == walk;
+    // A walk that went on from another list gives no page of this one.
+    if (takenAhead && prepared->skip != skip) walk = nullptr;
+    if (takenAhead && walk) {
+        // Taken while the last page was shown; only a page git has not printed yet keeps the user waiting.
+        if (!prepared->page.isFinished()) setIsLoading(true);
+        PoolCall<LogPage> preparedRead(prepared->page, this, true);
+        try {
+            page = co_await preparedRead;
+        } catch (const std::exception& error) {
+            failure = errorDescription(error);
+        }
+        if (page && withRows != prepared->withRows) {
+            page->rows.clear();
+            if (withRows) placeRows(*page, page->commits, lanes);
+        }
+    } else if (walk && walk->hasPage(pageSize)) {
         // The walk read this page while the last one was shown: taking it and laying out its rows is
         // quicker than a round trip through the pool.
-        page = read();
+        page = readPage(repository, scope, file, skip, walk, withRows, lanes);
     } else {
         // Only a page that keeps the user waiting shows as loading: announcing one taken at once
         // would lay the list out twice more for nothing.
         setIsLoading(true);
-        auto pageRead = onGitPool(this, read);
+        auto pageRead = onGitPool(this, [repository, scope, file, skip, walk, withRows, lanes] {
+            return readPage(repository, scope, file, skip, walk, withRows, lanes);
+        });
         try {
             page = co_await pageRead;
         } catch (const std::exception& error) {

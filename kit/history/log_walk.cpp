@@ -83,10 +83,9 @@ void LogWalk::read(const QString& directory, const QStringList& arguments, const
 }
 
 QList<Commit> LogWalk::take(int count) {
-    const std::lock_guard reading(m_reading);
-    QList<Commit> page = takePrepared(count);
+    // The records are read into commits as they come, while git prints the rest of the page.
+    QList<Commit> page;
     page.reserve(count);
-    // The rest are read into commits as they come, while git prints the rest of the page.
     while (page.size() < count) {
         QByteArray records;
         {
@@ -109,61 +108,33 @@ QList<Commit> LogWalk::takeArrived(int count) {
 }
 
 QList<Commit> LogWalk::takeOnce(int count, int least) {
-    const std::lock_guard reading(m_reading);
-    QList<Commit> page = takePrepared(count);
-    const qsizetype wanted = std::max<qsizetype>(0, least - page.size());
     QByteArray records;
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_ended || m_ready.count() >= wanted; });
-        if (m_failure && m_ready.count() < wanted) std::rethrow_exception(m_failure);
-        records = m_ready.takeFront(count - page.size());
+        m_changed.wait(lock, [&] { return m_ended || m_ready.count() >= least; });
+        if (m_failure && m_ready.count() < least) std::rethrow_exception(m_failure);
+        records = m_ready.takeFront(count);
     }
     // Read outside the lock: the reader goes on taking git's output meanwhile.
+    QList<Commit> page;
     page.reserve(count);
     m_records.readAll(records, page);
     return page;
 }
 
-QList<Commit> LogWalk::takePrepared(int count) {
-    QList<Commit> page;
-    if (m_prepared.size() <= count) {
-        page.swap(m_prepared);
-    } else {
-        page = m_prepared.first(count);
-        m_prepared.remove(0, count);
-    }
-    const std::lock_guard lock(m_mutex);
-    m_preparedCount = m_prepared.size();
-    return page;
-}
-
-void LogWalk::prepare(int count) {
-    const std::unique_lock reading(m_reading, std::try_to_lock);
-    if (!reading.owns_lock()) return;
-    QByteArray records;
-    {
-        const std::lock_guard lock(m_mutex);
-        const qsizetype before = m_ready.count();
-        records = m_ready.takeFront(std::max<qsizetype>(0, count - m_prepared.size()));
-        m_preparedCount += before - m_ready.count();
-    }
-    m_records.readAll(records, m_prepared);
-}
-
 bool LogWalk::atEnd() {
     const std::lock_guard lock(m_mutex);
-    return m_ended && m_ready.count() == 0 && m_preparedCount == 0;
+    return m_ended && m_ready.count() == 0;
 }
 
 bool LogWalk::hasPage(int count) {
     const std::lock_guard lock(m_mutex);
-    return m_ready.count() + m_preparedCount >= count || (m_ended && !m_failure);
+    return m_ready.count() >= count || (m_ended && !m_failure);
 }
 
 qsizetype LogWalk::readAhead() {
     const std::lock_guard lock(m_mutex);
-    return m_ready.count() + m_preparedCount;
+    return m_ready.count();
 }
 
 bool LogWalk::gitEnded() {

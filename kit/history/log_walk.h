@@ -25,8 +25,7 @@ class Repository;
 // would walk it again each time. A walk reads git's whole output on a thread of its own, as fast as git
 // prints it, into records held as their bytes, and lets git end: a git kept waiting on a full pipe
 // would hold its whole walk in memory for as long as the log is shown. Pages are read into commits as
-// they are taken, or one page ahead when asked to prepare it. Taking runs from any one thread at a
-// time; the walk stops git when it goes.
+// they are taken. Taking runs from any one thread at a time; the walk stops git when it goes.
 class LogWalk {
   public:
     // The log of the scope, newest first (date order), from its first commit on; with a path, only
@@ -56,9 +55,6 @@ class LogWalk {
     bool hasPage(int count);
     // Records read and not taken yet.
     qsizetype readAhead();
-    // Reads up to `count` of the commits git has printed and nobody has taken, so that taking them
-    // later is only handing them over. Does nothing while a take reads its own.
-    void prepare(int count);
     // git has ended (or was stopped), and its output is all read.
     bool gitEnded();
     // Stops git and the reading; what was read stays to be taken, and the log ends there. Never waits.
@@ -71,8 +67,6 @@ class LogWalk {
   private:
     // At most `count` commits, once `least` of them are read or the log has ended.
     QList<Commit> takeOnce(int count, int least);
-    // At most `count` of the prepared commits; m_reading is held.
-    QList<Commit> takePrepared(int count);
     void read(const QString& directory, const QStringList& arguments, const Environment& environment);
 
     std::mutex m_mutex;
@@ -83,14 +77,8 @@ class LogWalk {
     bool m_ended = false;
     std::exception_ptr m_failure;
     std::atomic<bool> m_stop{false};
-    // Commits read ahead of their take: counted under m_mutex, from the moment their records leave
-    // m_ready, so the walk never seems to hold fewer than it does.
-    qsizetype m_preparedCount = 0;
-    // Held while records are read into commits: one reader at a time keeps names and parents shared
-    // from page to page.
-    std::mutex m_reading;
+    // Only the taking thread reads records, so names and parents stay shared from page to page.
     RecordReader m_records;
-    QList<Commit> m_prepared;
     std::thread m_reader;
 };
 

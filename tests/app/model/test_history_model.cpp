@@ -228,6 +228,35 @@ class HistoryModelTest : public QObject {
         QCOMPARE(model.commits().size(), 600);
     }
 
+    // The next page is read and laid out while the last one is shown: asking for it lists it at once,
+    // in order, with its graph going on. A list changed meanwhile reads its own page.
+    void theNextPageIsReadWhileTheLastIsShown() {
+        TempRepo repo;
+        qint64 clock = 1700000000;
+        fastImport(repo, linearCommits("refs/heads/main", 700, clock));
+        const QList<Commit> whole = repo.repository().log(LogScope::head(), std::nullopt, 1000, 0);
+        const auto hashes = [](const QList<Commit>& commits) {
+            QStringList result;
+            for (const Commit& commit : commits)
+                result << commit.hash;
+            return result;
+        };
+        HistoryModel model;
+        run(loadModel(model, repo));
+        gitPool().waitForDone();
+        QSignalSpy loading(&model, &HistoryModel::isLoadingChanged);
+        run(model.loadMore());
+        QCOMPARE(loading.count(), 0);
+        QCOMPARE(hashes(model.commits().toList()), hashes(whole.mid(0, 600)));
+        QCOMPARE(model.rows(), GraphRow::rows(model.commits().toList()));
+
+        gitPool().waitForDone();
+        model.setCommits(model.commits().mid(0, 450));
+        run(model.loadMore());
+        QCOMPARE(hashes(model.commits().toList()), hashes(whole.mid(0, 700)));
+        QVERIFY(!model.hasMore());
+    }
+
     void hasMoreAtAFullPageOnly_data() {
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("query");

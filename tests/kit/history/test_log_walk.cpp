@@ -55,27 +55,21 @@ class LogWalkTest : public QObject {
         repo.git({QStringLiteral("reset"), QStringLiteral("--quiet"), QStringLiteral("--hard")});
     }
 
-    // Pages taken one after another from one run of git are the log read whole, in its order, whether
-    // or not part of each was read ahead of its take.
+    // Pages taken one after another from one run of git are the log read whole, in its order.
     void pagesMakeTheWholeLog_data() {
         QTest::addColumn<int>("scope");
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("asArrived"); // each take gives what was read, not a whole page
-        QTest::addColumn<int>("prepared");   // commits read ahead before each take
-        QTest::newRow("head") << 0 << QString() << false << 0;
-        QTest::newRow("all") << 1 << QString() << false << 0;
-        QTest::newRow("a file") << 0 << QStringLiteral("f1.txt") << false << 0;
-        QTest::newRow("all, as arrived") << 1 << QString() << true << 0;
-        QTest::newRow("a file, as arrived") << 0 << QStringLiteral("f1.txt") << true << 0;
-        QTest::newRow("all, part of each page ahead") << 1 << QString() << false << 120;
-        QTest::newRow("all, more than a page ahead") << 1 << QString() << false << 450;
-        QTest::newRow("a file, as arrived, ahead") << 0 << QStringLiteral("f1.txt") << true << 120;
+        QTest::newRow("head") << 0 << QString() << false;
+        QTest::newRow("all") << 1 << QString() << false;
+        QTest::newRow("a file") << 0 << QStringLiteral("f1.txt") << false;
+        QTest::newRow("all, as arrived") << 1 << QString() << true;
+        QTest::newRow("a file, as arrived") << 0 << QStringLiteral("f1.txt") << true;
     }
     void pagesMakeTheWholeLog() {
         QFETCH(int, scope);
         QFETCH(QString, path);
         QFETCH(bool, asArrived);
-        QFETCH(int, prepared);
         const LogScope logScope = scope == 0 ? LogScope::head() : LogScope::all();
         const std::optional<QString> file = path.isEmpty() ? std::nullopt : std::optional<QString>(path);
         const QList<Commit> whole = repo.repository().log(logScope, file, 10000, 0);
@@ -85,7 +79,6 @@ class LogWalkTest : public QObject {
         QList<Commit> taken;
         QList<qsizetype> sizes;
         while (!walk->atEnd()) {
-            if (prepared > 0) walk->prepare(prepared);
             const QList<Commit> page = asArrived ? walk->takeArrived(300) : walk->take(300);
             sizes << page.size();
             taken += page;
