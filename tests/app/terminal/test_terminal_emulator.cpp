@@ -131,6 +131,9 @@ class TerminalEmulatorTest : public QObject {
         {
             TerminalEmulator terminal(24, 80);
             QSignalSpy finished(&terminal, &TerminalEmulator::finished);
+            QByteArray received; // told on a failure: whether the output was lost before the screen or on it
+            connect(&terminal, &TerminalEmulator::outputReceived, this,
+                    [&](const QByteArray& chunk) { received += chunk; });
             terminal.expectStart();
             QVERIFY(terminal.isRunning());
             terminal.write("typed ahead\r");
@@ -141,7 +144,8 @@ class TerminalEmulatorTest : public QObject {
             const QString text = screenText(terminal);
             QVERIFY2(text.contains(QStringLiteral("[got:typed ahead]")) &&
                          text.contains(QStringLiteral("30 100")),
-                     qPrintable(text));
+                     qPrintable(text.trimmed() + QStringLiteral("\nreceived: ") +
+                                QString::fromLatin1(received.toPercentEncoding(" []:"))));
         }
         {
             TerminalEmulator terminal;
