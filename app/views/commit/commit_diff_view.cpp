@@ -4,6 +4,7 @@
 #include "app/ui/font.h"
 #include "app/ui/plain_tool_tip.h"
 #include "app/ui/tokens.h"
+#include "app/ui/updates_resumed.h"
 #include "app/views/commit/commit_file_view.h"
 #include "app/views/commit/commit_hunk_view.h"
 #include "app/views/commit/commit_line_text.h"
@@ -98,10 +99,21 @@ void CommitDiffView::setHeader(QWidget* header) {
 void CommitDiffView::setHeld(bool held) {
     if (held == m_held) return;
     m_held = held;
-    // The header's parts are marked before the rows: marked first, the viewport would be drawn on
-    // its own, header included, and the header's parts then drawn a second time over it.
-    if (m_header) m_header->setUpdatesEnabled(!held);
-    if (!held) viewport()->update();
+    if (held) {
+        if (m_header) m_header->setUpdatesEnabled(false);
+        return;
+    }
+    // Each is drawn once. A header that fills itself is left out of the rows' mark, and marked whole on
+    // its own; any other is drawn over the rows, with them. Marked before the rows, its parts would have
+    // it drawn again after the rows.
+    QRegion rows(viewport()->rect());
+    if (m_header && m_header->testAttribute(Qt::WA_OpaquePaintEvent)) {
+        resumeUpdates(*m_header);
+        if (m_header->isVisible()) rows -= m_header->geometry();
+    } else if (m_header) {
+        m_header->setUpdatesEnabled(true);
+    }
+    viewport()->update(rows);
 }
 
 // Marks the rows for drawing; nothing while held, whose end marks them all.

@@ -263,11 +263,19 @@ class CommitDiffViewTest : public QObject {
     }
 
     // Held, nothing is drawn nor marked whatever changes (rows marked before the header would be drawn
-    // on their own, with the header, and the header's parts again); let go, each is drawn once.
+    // on their own, with the header, and the header's parts again); let go, each is drawn once, a header
+    // that fills itself as a commit's message does too.
+    void aHeldViewDrawsNothingAndIsDrawnOnceWhenLetGo_data() {
+        QTest::addColumn<bool>("opaqueHeader");
+        QTest::newRow("header drawn over the rows") << false;
+        QTest::newRow("header that fills itself") << true;
+    }
     void aHeldViewDrawsNothingAndIsDrawnOnceWhenLetGo() {
+        QFETCH(bool, opaqueHeader);
         CommitDiffView view(nullptr);
         view.resize(600, 400);
         auto* header = new QWidget;
+        header->setAttribute(Qt::WA_OpaquePaintEvent, opaqueHeader);
         auto* label = new QLabel(QStringLiteral("first"), header);
         (new QVBoxLayout(header))->addWidget(label);
         view.setHeader(header);
@@ -276,6 +284,7 @@ class CommitDiffViewTest : public QObject {
         view.repaint();
         PaintCount paints;
         label->installEventFilter(&paints);
+        header->installEventFilter(&paints);
         view.viewport()->installEventFilter(&paints);
 
         view.setHeld(true);
@@ -284,11 +293,14 @@ class CommitDiffViewTest : public QObject {
         QCoreApplication::processEvents();
         view.repaint();
         QCOMPARE(paints.counts.value(label), 0);
+        QCOMPARE(paints.counts.value(header), 0);
         QCOMPARE(paints.counts.value(view.viewport()), 0);
 
+        // As the window draws: the marks made when it is let go, at once.
         view.setHeld(false);
-        view.repaint();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         QCOMPARE(paints.counts.value(label), 1);
+        QCOMPARE(paints.counts.value(header), 1);
         QCOMPARE(paints.counts.value(view.viewport()), 1);
     }
 };
