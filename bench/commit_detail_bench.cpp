@@ -73,21 +73,8 @@ double showUntilDrawn(HistoryModel& history, CommitDetail& pane, const Commit& c
     return drawn;
 }
 
-// Medians of the first screen of the commit and of `git show` printing its diff, taken in turn.
-std::pair<double, double> firstScreenAndShow(HistoryModel& history, CommitDetail& pane, const Commit& commit,
-                                             const Git& git, const QStringList& show, int runs) {
-    QList<double> ours;
-    QList<double> peer;
-    for (int run = 0; run < runs; ++run) {
-        ours.append(showUntilDrawn(history, pane, commit));
-        peer.append(medianMs(1, [&] { git.runData(show); }));
-    }
-    std::sort(ours.begin(), ours.end());
-    std::sort(peer.begin(), peer.end());
-    return {ours.at(runs / 2), peer.at(runs / 2)};
-}
-
-// Nothing of the history's reads may still run when the model goes.
+// Lets the selection go and waits out the history's reads: before the model goes, and before the first
+// run, as the history may have picked the commit when it loaded.
 void settle(HistoryModel& history) {
     history.select(std::nullopt);
     for (int round = 0; round < 20; ++round) {
@@ -95,6 +82,21 @@ void settle(HistoryModel& history) {
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
     }
+}
+
+// Medians of the first screen of the commit and of `git show` printing its diff, taken in turn.
+std::pair<double, double> firstScreenAndShow(HistoryModel& history, CommitDetail& pane, const Commit& commit,
+                                             const Git& git, const QStringList& show, int runs) {
+    QList<double> ours;
+    QList<double> peer;
+    settle(history);
+    for (int run = 0; run < runs; ++run) {
+        ours.append(showUntilDrawn(history, pane, commit));
+        peer.append(medianMs(1, [&] { git.runData(show); }));
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(peer.begin(), peer.end());
+    return {ours.at(runs / 2), peer.at(runs / 2)};
 }
 
 WatcherFactory noWatcher() {
