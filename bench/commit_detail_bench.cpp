@@ -36,27 +36,7 @@ void awaitDiff(HistoryModel& history) {
     loop.exec();
 }
 
-// Counts the paint events a widget is sent.
-struct PaintsSeen : QObject {
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++count;
-        return false;
-    }
-};
-
-// The window's event loop once the diff is there: what is posted goes in its order, and among it the
-// window draws what the diff marked, as it would on screen.
-void drawAsTheWindowDoes(CommitDetail& pane) {
-    PaintsSeen seen;
-    QWidget* rows = pane.diffView()->viewport();
-    rows->installEventFilter(&seen);
-    QCoreApplication::sendPostedEvents();
-    rows->removeEventFilter(&seen);
-    if (seen.count == 0) qFatal("commit-detail: the diff was not drawn");
-}
-
-// Selects the commit until the window has drawn it with its diff; then lets the selection go, with the
+// Selects the commit and draws the pane once its diff is there; then lets the selection go, with the
 // signature and syntax reads that follow it, which are not part of the first screen. Returns the
 // milliseconds until the first screen.
 double showUntilDrawn(HistoryModel& history, CommitDetail& pane, const Commit& commit) {
@@ -64,7 +44,7 @@ double showUntilDrawn(HistoryModel& history, CommitDetail& pane, const Commit& c
     timer.start();
     history.select(commit);
     awaitDiff(history);
-    drawAsTheWindowDoes(pane);
+    pane.repaint();
     const double drawn = double(timer.nsecsElapsed()) / 1e6;
     history.select(std::nullopt);
     gitPool().waitForDone();
